@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -123,9 +125,15 @@ TEST_P(CheckTest, NamesTheBrokenRule)
         put(file, e.at, e.bytes, e.value);
     if (c.length >= 0)
         file.resize(static_cast<size_t>(c.length));
-    std::vector<char> bytes(file.begin(), file.end());
-    bytes.push_back('\0');  // a valid pointer even for the empty file
-    SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(file.size()));
+    // A real file, opened as the game opens its images (an empty memory
+    // stream is refused by the SDL2-backed library).
+    char path[] = "/tmp/rebondo-bmp-check-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    close(fd);
+    SDL_RWops *rw = SDL_RWFromFile(path, "rb");
+    unlink(path);
     ASSERT_NE(rw, nullptr) << SDL_GetError();
     const char *problem = bmp_problem(rw);
     if (c.expected == nullptr)
