@@ -1,5 +1,5 @@
 // frame_cost: times the blits of one play frame (background, both paddles,
-// ball, flip) on the game's 320 x 240 16-bit screen, for two sets of images,
+// ball, flip) on the game's 320 x 240 16-bit screen (sizes from rebondo.h), for two sets of images,
 // alternating between them in one run so that both see the same machine.
 //
 //   frame_cost DIR_A DIR_B      (each holds background, ball, bar_l, bar_r .bmp)
@@ -7,7 +7,7 @@
 // The game's 3 ms pause is left out: only the drawing is timed. Prints, per
 // set, the image depth and the best and median time of a frame over the
 // rounds.
-#include <SDL.h>
+#include "rebondo.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,12 +16,8 @@
 #include <string>
 #include <vector>
 
-static const int kScreenW = 320;
-static const int kScreenH = 240;
-static const int kScreenBpp = 16;
 static const int kRounds = 15;             // timed rounds per set
 static const int kFramesPerRound = 2000;
-static const int kRightPaddleX = 310;
 
 struct ImageSet {
     std::string dir;
@@ -54,8 +50,10 @@ static ImageSet load_set(const std::string &dir)
 // One frame's drawing, with the ball on a diagonal as in play.
 static void draw_frame(SDL_Surface *screen, const ImageSet &s, int n)
 {
-    SDL_Rect left = {0, 90, 0, 0}, right = {kRightPaddleX, 90, 0, 0};
-    SDL_Rect ball = {static_cast<Sint16>(10 + n % 300), static_cast<Sint16>(10 + n % 220), 0, 0};
+    const Sint16 top = kStartPaddle.y;
+    SDL_Rect left = {0, top, 0, 0}, right = {kRightPaddleX, top, 0, 0};
+    SDL_Rect ball = {static_cast<Sint16>(kStartBall.x + n % 300),
+                     static_cast<Sint16>(kStartBall.y + n % 220), 0, 0};
     SDL_BlitSurface(s.background, nullptr, screen, nullptr);
     SDL_BlitSurface(s.bar_l, nullptr, screen, &left);
     SDL_BlitSurface(s.bar_r, nullptr, screen, &right);

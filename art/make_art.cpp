@@ -18,6 +18,8 @@
 //   the screen's own pixel format (16-bit, masks F800/07E0/001F), so blitting
 //   them is a plain copy. The icon only goes to the window manager, which
 //   takes it in full colour.
+#include "rebondo.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -30,14 +32,13 @@
 // Sizes and colours
 // ---------------------------------------------------------------------------
 
-static const int kScreenW = 320;  // the window and the two full-screen images
-static const int kScreenH = 240;
+// The window's size (kScreenW x kScreenH, from rebondo.h) is the size of the
+// two full-screen images.
 static const int kBallSide = 5;   // ball.bmp is 5 x 5
 static const int kPaddleW = 10;   // bar_l.bmp and bar_r.bmp are 10 x 60
 static const int kPaddleH = 60;
 static const int kIconSide = 32;  // ico.bmp is 32 x 32
-static const int kPaddleStartY = 90;      // where the game puts both paddles' tops
-static const int kRightPaddleX = 310;     // the right paddle's left edge
+static const int kPaddleStartY = kStartPaddle.y;  // where the menu shows the paddles
 
 using Rgb = std::uint32_t;  // 0xRRGGBB
 

@@ -12,19 +12,33 @@
 #
 # The game runs at a few hundred frames a second, faster than a screen grab,
 # so the rally is filmed in steps: the game is stopped (SIGSTOP), its window
-# grabbed, the ball found by its colour, the paddle keys sent, and the game let
-# run for a few milliseconds (SIGCONT) before the next grab.
+# grabbed, the ball and the paddles found in the grab, the paddle keys sent,
+# and the game let run for a few milliseconds (SIGCONT) before the next grab.
+# The game moves the paddles by its own rules; the script only reads where
+# they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/xsession.sh
+
+# A number of the game, from src/rebondo.h: "constexpr int NAME = VALUE;".
+game_number() {
+  local value
+  value=$(sed -n "s/^constexpr int $1 = \(-\{0,1\}[0-9]*\);.*/\1/p" src/rebondo.h)
+  [ -n "$value" ] || { echo "screenshots: no $1 in src/rebondo.h" >&2; exit 1; }
+  echo "$value"
+}
 
 build=${1:-build-shots}
 step_s=0.03            # game time between two frames of the rally
 gif_delay_cs=3         # the same, in the GIF's hundredths of a second
 rally_frames=150       # frames of the rally to film
 ball_colour='#F8A820'  # the ball's body colour, used by nothing else in play
-hit_left=10            # ball x at which the left paddle sends it back
-hit_right=305          # ball x at which the right paddle sends it back
-court_h=240            # the ball turns at y 0 and y 240
+right_x=$(game_number kRightPaddleX)
+hit_left=$(game_number kContactRight)                        # ball x where the left paddle turns it
+hit_right=$(( right_x - $(game_number kContactMargin) ))   # ... and the right one
+court_h=$(game_number kBallLowest)                          # the ball turns at y 0 and here
+paddle_h=$(identify -format '%h' data/bar_l.bmp)
+paddle_half_w=$(( $(identify -format '%w' data/bar_l.bmp) / 2 ))
 
 if [ ! -x "$build/rebondo" ]; then
   cmake -S . -B "$build" -DBUILD_TESTING=OFF >/dev/null
@@ -32,37 +46,20 @@ if [ ! -x "$build/rebondo" ]; then
 fi
 
 work=$(mktemp -d)
-xvfb_pid="" game_pid=""
+game_pid=""
 cleanup() {
   # The game turns SIGTERM into an event it ignores: only SIGKILL ends it.
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  xsession_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A free display number.
-display=90
-while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 640x480x24 -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
-disown
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
+xsession_start
 "$build/rebondo" &
 game_pid=$!
 disown  # no "Killed" notice at the end
-window=""
-for _ in $(seq 50); do
-  window=$(xdotool search --name '^Rebondo$' 2>/dev/null | head -1) && [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "screenshots: the game window did not appear" >&2; exit 1; }
-# Keys reach the window only while the pointer is inside it.
-xdotool mousemove --window "$window" 160 120
+window=$(xsession_window "$game_pid") || { echo "screenshots: the game window did not appear" >&2; exit 1; }
 sleep 0.5
 
 # Doubles a grab's pixels: $1 to $2.
@@ -95,25 +92,39 @@ predict_y() {
   echo "$t"
 }
 
-# Paddle tops as the game moves them: 25 pixels a press, put back at 0 or 180
-# by the press after an overshoot. Both start at 90.
-left_y=90 right_y=90
-# One press at most per frame, towards a top that centres the ball's y ($2).
-steer() {
-  local side=$1 want=$(( $2 - 28 )) now up down
-  if [ "$side" = left ]; then now=$left_y up=q down=a; else now=$right_y up=Up down=Down; fi
-  if [ "$now" -gt $(( want + 12 )) ]; then
-    xdotool key "$up"
-    if [ "$now" -gt 0 ]; then now=$(( now - 25 )); else now=0; fi
-  elif [ "$now" -lt $(( want - 12 )) ] && [ "$now" -le 179 ]; then
-    xdotool key "$down"
-    now=$(( now + 25 ))
-  fi
-  if [ "$side" = left ]; then left_y=$now; else right_y=$now; fi
+# The top of the paddle whose left edge is at x=$2 in the grab $1: the rows of
+# its middle column that differ from the background. A paddle above the screen
+# shows only its lower part, so its top is worked out from its bottom row.
+paddle_top() {
+  local column=$(( $2 + paddle_half_w )) box
+  box=$(convert "$1" -crop "1x${court_h}+${column}+0" +repage \
+          \( data/background.bmp -crop "1x${court_h}+${column}+0" +repage \) \
+          -compose difference -composite -threshold 5% -format '%@' info: 2>/dev/null)
+  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 0
+  local h=${BASH_REMATCH[2]} y=${BASH_REMATCH[4]}
+  if [ "$y" -gt 0 ]; then echo "$y"; else echo $(( y + h - paddle_h )); fi
 }
 
-xdotool key b
-sleep 0.2
+# One press at most per frame, towards a top that centres the ball's y ($3),
+# for the paddle seen at top $2 (nothing when it was not found).
+steer() {
+  local side=$1 now=$2 want=$(( $3 - paddle_h / 2 + 2 )) up down
+  [ -n "$now" ] || return 0
+  if [ "$side" = left ]; then up=q down=a; else up=Up down=Down; fi
+  if [ "$now" -gt $(( want + 12 )) ]; then
+    xdotool key "$up"
+  elif [ "$now" -lt $(( want - 12 )) ]; then
+    xdotool key "$down"
+  fi
+}
+
+# B until the menu is gone: a key sent as the window appears can be lost.
+for _ in $(seq 25); do
+  xdotool key b
+  sleep 0.2
+  import -window "$window" "$work/now.png"
+  [ "$(compare -metric AE "$work/menu.png" "$work/now.png" null: 2>&1 || true)" != 0 ] && break
+done
 kill -STOP "$game_pid"
 prev_x="" prev_y="" hits=0 last_dx=0 play_taken=""
 for i in $(seq -w 1 "$rally_frames"); do
@@ -127,9 +138,9 @@ for i in $(seq -w 1 "$rally_frames"); do
     [ "$dx" -ne "$last_dx" ] && [ "$last_dx" -ne 0 ] && hits=$((hits + 1))
     last_dx=$dx
     if [ "$dx" -gt 0 ]; then
-      steer right "$(predict_y "$x" "$y" "$hit_right" "$dx" "$dy")"
+      steer right "$(paddle_top "$frame" "$right_x")" "$(predict_y "$x" "$y" "$hit_right" "$dx" "$dy")"
     else
-      steer left "$(predict_y "$x" "$y" "$hit_left" "$dx" "$dy")"
+      steer left "$(paddle_top "$frame" 0)" "$(predict_y "$x" "$y" "$hit_left" "$dx" "$dy")"
     fi
     # The still of play: after the first return, the ball in mid-court.
     if [ -z "$play_taken" ] && [ "$hits" -ge 1 ] && [ "$x" -ge 180 ] && [ "$x" -le 230 ]; then

@@ -1,7 +1,8 @@
 // Runs the floor loop and both play modes of the real game with the frame
 // recorder preloaded, under whatever video driver the environment selects,
 // and prints one Markdown table row:
-//   driver | floor | match (ratio) | practice (ratio) | exec to first flip | peak RSS
+//   driver | floor | match (ratio) | practice (ratio) | exec to first menu flip |
+//   peak RSS MiB | serves skipped
 // Usage: rebondo_bench LABEL GAME FLOOR SHIM ROOT FRAMES RUNS
 //   ROOT is the folder that holds data/; each of the RUNS rounds runs the
 //   floor, the match and the practice once, for FRAMES frame periods each.

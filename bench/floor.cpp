@@ -1,14 +1,9 @@
 // The least frame the game can have: the same window, and a loop of only the
 // frame pause and the flip. Runs the number of frames given as its argument.
-#include <SDL.h>
+#include "rebondo.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-static const int kScreenW = 320;
-static const int kScreenH = 240;
-static const int kScreenBpp = 16;
-static const Uint32 kFramePauseMs = 3;
 
 int main(int argc, char *argv[])
 {

@@ -10,7 +10,7 @@
 // - after REBONDO_BENCH_FRAMES periods, writes one line of results to the file
 //   REBONDO_BENCH_OUT and pushes Space, which ends the game.
 // Without REBONDO_BENCH_OUT it only forwards.
-#include <SDL.h>
+#include "rebondo.h"
 
 #include <dlfcn.h>
 #include <time.h>
@@ -23,12 +23,12 @@
 
 namespace {
 
-const Uint32 kFramePauseMs = 3;
-const Sint16 kRightPaddleX = 310;  // the match draws the right paddle here
-const int kPaddleH = 60;           // the contact box spans top - 5 .. top + 60
-const int kKeepAbove = 5;          // keep the ball this far inside the box
+// Steering: keep the ball between top + 5 and top + 50 of a paddle, inside
+// its contact box (top - 5 .. top + 60). In practice keep the left paddle
+// clear of the top-left box (y up to 60) with a few rows to spare.
+const int kKeepAbove = 5;
 const int kKeepBelow = 50;
-const int kCornerBoxBottom = 66;   // practice: the top-left box reaches y 60
+const int kCornerBoxBottom = kContactBottom + 6;
 
 using flip_fn = int (*)(SDL_Surface *);
 using delay_fn = void (*)(Uint32);
@@ -145,21 +145,21 @@ void steer()
         const int top = rec.left_y;
         if (rec.key == 'q' && y <= kCornerBoxBottom) {
             if (top - kKeepAbove <= y)
-                push_key(SDLK_a);
+                push_key(kKeyLeftDown);
         } else if (y < top + kKeepAbove) {
-            push_key(SDLK_q);
+            push_key(kKeyLeftUp);
         } else if (y > top + kKeepBelow) {
-            push_key(SDLK_a);
+            push_key(kKeyLeftDown);
         }
     }
     if (rec.have_right) {
         const int top = rec.right_y;
         if (y < top + kKeepAbove)
-            push_key(SDLK_UP);
+            push_key(kKeyRightUp);
         else if (y > top + kKeepBelow)
-            push_key(SDLK_DOWN);
+            push_key(kKeyRightDown);
     }
-    static_assert(kKeepBelow < kPaddleH, "the ball must stay within the paddle's box");
+    static_assert(kKeepBelow < kContactBottom, "the ball must stay within the paddle's box");
 }
 
 void on_flip(long long t)
@@ -167,7 +167,7 @@ void on_flip(long long t)
     if (rec.first_flip == 0) {
         rec.first_flip = t;
         if (rec.key != 0)
-            push_key(rec.key == 'b' ? SDLK_b : SDLK_q);
+            push_key(rec.key == 'b' ? kKeyMatch : kKeyPractice);
     }
     const bool play = rec.pause_seen;
     if (play && rec.last_was_play) {
@@ -188,7 +188,7 @@ void on_flip(long long t)
         write_results();
         rec.done = true;
         if (rec.key != 0)
-            push_key(SDLK_SPACE);
+            push_key(kKeyEndGame);
     }
 }
 

@@ -1,11 +1,11 @@
-// Fuzzes the game's image loading with libFuzzer: the game's header check,
-// then SDL's BMP decoder, then what the game does with a decoded image (the
-// white colour key, a blit onto a 16-bit surface like the window's).
-//
-// The header check and the loader are private to the game's module, so the
-// module is compiled into this target as it stands. Files instead of memory
-// would only add the file system; the stream is read the same way.
-#include "rebondo.cpp"
+// Fuzzes the game's image loading with libFuzzer: the game's header check
+// (src/bmp_check.cpp, built into this target with the fuzzer's
+// instrumentation), then SDL's BMP decoder, then what the game does with a
+// decoded image (the white colour key, a blit onto a 16-bit surface like the
+// window's). Files instead of memory would only add the file system; the
+// stream is read the same way.
+#include "bmp_check.h"
+#include "rebondo.h"
 
 #include <cstddef>
 #include <cstdint>

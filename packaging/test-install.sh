@@ -13,13 +13,13 @@ set -euo pipefail
 mode=$1
 build=$(cd "$2" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
+. "$src/tools/xsession.sh"
 
 tmp=$(mktemp -d)
-xvfb_pid=""
 game_pid=""
 cleanup() {
   if [ -n "$game_pid" ]; then kill -9 "$game_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  xsession_stop
   wait 2>/dev/null || true
   rm -rf "$tmp"
 }
@@ -45,36 +45,15 @@ check_tree() {
   done
 }
 
-start_xvfb() {
-  Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp -noreset >"$tmp/display" 2>"$tmp/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 200); do [ -s "$tmp/display" ] && break; sleep 0.05; done
-  [ -s "$tmp/display" ] || { cat "$tmp/xvfb.log" >&2; fail "Xvfb did not start"; }
-  export DISPLAY=":$(cat "$tmp/display")"
-}
-
 # Starts LAUNCHER from an empty folder, waits for its window, presses Y until
 # it ends, and expects status 0 with nothing on stdout or stderr.
 play_and_quit() {
   local launcher=$1 status=0
   mkdir -p "$tmp/elsewhere"
-  (cd "$tmp/elsewhere" && LSAN_OPTIONS="suppressions=$src/packaging/lsan-x11.supp:print_suppressions=0" exec "$launcher") \
-    >"$tmp/out" 2>"$tmp/err" &
+  (cd "$tmp/elsewhere" && exec "$launcher") >"$tmp/out" 2>"$tmp/err" &
   game_pid=$!
-  for _ in $(seq 200); do
-    kill -0 "$game_pid" 2>/dev/null || { cat "$tmp/err" >&2; fail "$launcher: ended before its window showed"; }
-    xdotool search --onlyvisible --name '^Rebondo$' >"$tmp/window" 2>/dev/null && break
-    sleep 0.1
-  done
-  [ -s "$tmp/window" ] || fail "$launcher: no Rebondo window"
-  # Without a window manager keys go to the window under the pointer.
-  xdotool mousemove --window "$(head -n1 "$tmp/window")" 10 10
-  for _ in $(seq 50); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    xdotool key y
-    sleep 0.2
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "$launcher: Y did not end the game"
+  xsession_window "$game_pid" >/dev/null || { cat "$tmp/err" >&2; fail "$launcher: no Rebondo window"; }
+  xsession_press_until_exit "$game_pid" y 20 || fail "$launcher: Y did not end the game"
   wait "$game_pid" || status=$?
   game_pid=""
   [ "$status" -eq 0 ] || { cat "$tmp/err" >&2; fail "$launcher: exit status $status"; }
@@ -84,7 +63,7 @@ play_and_quit() {
 case "$mode" in
 launch)
   check_tree "$prefix"
-  start_xvfb
+  xsession_start || fail "Xvfb did not start"
   play_and_quit "$prefix/bin/rebondo"
   mv "$prefix" "$tmp/moved"
   mkdir "$tmp/links"

@@ -4,7 +4,9 @@
 //
 // Deliberate choices:
 // - Plain procedural code on global state. Every function reads and writes the
-//   globals below; only collision() takes an argument and returns a result.
+//   globals below; collision() takes a rectangle and returns a flag, SDL_main
+//   takes (and ignores) the process's arguments, and nothing else takes an
+//   argument or returns a result.
 // - A frame interleaves moving and drawing, and the order of its steps is the
 //   game's behaviour: which contact test sees which position, when a key is
 //   read, what is drawn before the 3 ms pause. Do not reorder them.
@@ -14,22 +16,22 @@
 // - collision() returns 1 for NO contact. The loops reverse the ball on every
 //   1 and test two rectangles per frame, so the two reversals cancel unless
 //   exactly one rectangle holds the ball.
-// - Images are checked before SDL decodes them; a missing or broken image, or
-//   a video failure, stops the game with one line on stderr and status 1.
-//   Otherwise the game writes nothing and ends only through exit(0).
+// - Images are checked (bmp_check.cpp) before SDL decodes them; a missing or
+//   broken image, or a video failure, stops the game with one line on stderr
+//   and status 1. Otherwise the game writes nothing and ends only through
+//   exit(0).
 #include "rebondo.h"
+
+#include "bmp_check.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 // ---------------------------------------------------------------------------
-// Constants
+// Constants (the numbers others need are in rebondo.h)
 // ---------------------------------------------------------------------------
 
-static const int kScreenW = 320;   // window size, pixels
-static const int kScreenH = 240;
-static const int kScreenBpp = 16;  // bits per pixel of the window
 static const char kCaption[] = "Rebondo";
 
 static const char kIconPath[] = "data/ico.bmp";
@@ -38,38 +40,6 @@ static const char kBackgroundPath[] = "data/background.bmp";
 static const char kBallPath[] = "data/ball.bmp";
 static const char kBarLPath[] = "data/bar_l.bmp";
 static const char kBarRPath[] = "data/bar_r.bmp";
-
-static const Uint32 kFramePauseMs = 3;     // every play frame, before the ball is drawn
-static const Uint32 kServePauseMs = 1500;  // before a lost ball is served again
-
-static const ball_state kStartBall = {10, 10, 1, 1};  // position and step at start
-static const paddle_pos kStartPaddle = {0, 90};      // both paddles at start
-static const int kServeX = 155;        // where a lost ball is served from
-static const int kServeY = 115;
-static const int kRightPaddleX = 310;  // the right paddle's left edge in the match
-
-static const int kPaddleStep = 25;  // pixels per key press
-static const int kPaddleTop = 0;    // the top a paddle is put back on from above
-static const int kPaddleLow = 180;  // the top a paddle is put back on from below
-
-// The contact box around a paddle rectangle's top-left corner (r.x, r.y):
-// the ball is inside when r.x - 5 <= x <= r.x + 10 and r.y - 5 <= y <= r.y + 60.
-// It ignores the image sizes.
-static const int kContactMargin = 5;
-static const int kContactRight = 10;
-static const int kContactBottom = 60;
-
-// Menu keys; the play keys are SDLK_q, SDLK_a, SDLK_UP, SDLK_DOWN, SDLK_SPACE.
-static const SDLKey kKeyMatch = SDLK_b;
-static const SDLKey kKeyPractice = SDLK_q;
-static const SDLKey kKeyQuit = SDLK_y;
-
-static const int kMenuNone = 0;      // menu1: no choice yet
-static const int kMenuMatch = 1;     // menu1: two-paddle match
-static const int kMenuPractice = 2;  // menu1: wall practice
-
-// Sanity limits for the image files, checked before SDL decodes them.
-static const long kMaxImageSide = 4096;  // pixels, either dimension
 
 // ---------------------------------------------------------------------------
 // Game state
@@ -103,67 +73,6 @@ int menu1 = kMenuNone; // the menu choice
 {
     std::fprintf(stderr, "rebondo: %s: %s%s\n", what, why, hint);
     std::exit(EXIT_FAILURE);
-}
-
-static unsigned le16(const unsigned char *p) { return p[0] | p[1] << 8; }
-static unsigned long le32(const unsigned char *p)
-{
-    return le16(p) | static_cast<unsigned long>(le16(p + 2)) << 16;
-}
-
-// Reads the BMP headers of an open file and returns why SDL must not be given
-// it, or nullptr when it is a plain uncompressed BMP of sane size whose pixel
-// data is all there. Leaves the stream at its start.
-static const char *bmp_problem(SDL_RWops *rw)
-{
-    const long size = SDL_RWseek(rw, 0, RW_SEEK_END);
-    unsigned char h[54] = {0};
-    const long got = SDL_RWseek(rw, 0, RW_SEEK_SET) == 0 ? SDL_RWread(rw, h, 1, sizeof h) : -1;
-    SDL_RWseek(rw, 0, RW_SEEK_SET);
-    if (got <= 0 || size <= 0)
-        return "file is empty or cannot be read";
-    if (got < 26 || h[0] != 'B' || h[1] != 'M')
-        return "not a BMP image";
-
-    // The info header: the old 12-byte OS/2 one, or the Windows one (40+ bytes).
-    const unsigned long offset = le32(h + 10), info = le32(h + 14);
-    long width, height;
-    unsigned bpp;
-    unsigned long compression = 0, colours = 0;
-    if (info == 12) {
-        width = le16(h + 18);
-        height = static_cast<Sint16>(le16(h + 20));
-        bpp = le16(h + 24);
-    } else if (info >= 40 && info <= 1024 && got == static_cast<long>(sizeof h)) {
-        width = static_cast<Sint32>(le32(h + 18));
-        height = static_cast<Sint32>(le32(h + 22));
-        bpp = le16(h + 28);
-        compression = le32(h + 30);
-        colours = le32(h + 46);
-    } else {
-        return "not a BMP image (bad header)";
-    }
-
-    if (compression != 0 && !(compression == 3 && (bpp == 16 || bpp == 32)))
-        return "compressed BMP images are not supported";
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return "unsupported number of bits per pixel";
-    if (width <= 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide ||
-        height < -kMaxImageSide)
-        return "image size is zero or too large";
-    if (bpp <= 8 && colours > (1ul << bpp))
-        return "palette larger than the image depth allows";
-
-    // Everything SDL will read must be in the file.
-    const unsigned long rows = static_cast<unsigned long>(height < 0 ? -height : height);
-    const unsigned long pitch = (static_cast<unsigned long>(width) * bpp + 31) / 32 * 4;
-    const unsigned long entry = info == 12 ? 3 : 4;
-    const unsigned long palette = bpp <= 8 ? entry * (colours ? colours : 1ul << bpp) : 0;
-    if (14 + info + palette > static_cast<unsigned long>(size) ||
-        offset > static_cast<unsigned long>(size) ||
-        pitch * rows > static_cast<unsigned long>(size) - offset)
-        return "file is truncated";
-    return nullptr;
 }
 
 // Opens and decodes one image, or stops the game saying which file failed.
@@ -264,13 +173,12 @@ void input_menu()
     while (SDL_PollEvent(&event)) {
         if (event.type != SDL_KEYDOWN)
             continue;
-        const SDLKey key = event.key.keysym.sym;
-        if (key == kKeyMatch)
-            menu1 = kMenuMatch;
-        else if (key == kKeyPractice)
-            menu1 = kMenuPractice;
-        else if (key == kKeyQuit)
-            std::exit(EXIT_SUCCESS);
+        switch (event.key.keysym.sym) {
+        case kKeyMatch: menu1 = kMenuMatch; break;
+        case kKeyPractice: menu1 = kMenuPractice; break;
+        case kKeyQuit: std::exit(EXIT_SUCCESS);
+        default: break;
+        }
     }
 }
 
@@ -297,7 +205,7 @@ int collision(SDL_Rect r)
 // After the ball has moved: it turns at the bottom (y 240) and the top (y 0).
 static void rebound()
 {
-    if (move.y > 239 || move.y <= 0)
+    if (move.y >= kBallLowest || move.y <= 0)
         move.dy = -move.dy;
 }
 
@@ -312,7 +220,7 @@ static void serve()
 // The match's miss check: past the right paddle (x 315) or the left (x 0).
 void out()
 {
-    if (move.x > 314 || move.x <= 0)
+    if (move.x >= kBallRightmost || move.x <= 0)
         serve();
 }
 
@@ -332,10 +240,10 @@ static void paddle_up(paddle_pos &p)
 
 static void paddle_down(paddle_pos &p)
 {
-    if (p.y > 179)
-        p.y = kPaddleLow;
-    else
+    if (p.y < kPaddleLow)
         p.y += kPaddleStep;
+    else
+        p.y = kPaddleLow;
 }
 
 // Handles every pending event of a play frame. The window's close request is
@@ -346,11 +254,11 @@ void input()
         if (event.type != SDL_KEYDOWN)
             continue;
         switch (event.key.keysym.sym) {
-        case SDLK_q: paddle_up(L); break;
-        case SDLK_a: paddle_down(L); break;
-        case SDLK_UP: paddle_up(R); break;
-        case SDLK_DOWN: paddle_down(R); break;
-        case SDLK_SPACE: std::exit(EXIT_SUCCESS);
+        case kKeyLeftUp: paddle_up(L); break;
+        case kKeyLeftDown: paddle_down(L); break;
+        case kKeyRightUp: paddle_up(R); break;
+        case kKeyRightDown: paddle_down(R); break;
+        case kKeyEndGame: std::exit(EXIT_SUCCESS);
         default: break;
         }
     }
@@ -374,8 +282,8 @@ static void draw_left_paddle()
     SDL_BlitSurface(bar_l, nullptr, screen, &BAR_L);
 }
 
-// The ball goes last, after the frame's pause.
-static void draw_ball_image()
+// The frame's 3 ms pause, then the ball, drawn last.
+static void pause_then_draw_ball()
 {
     place(BALL, move.x, move.y);
     SDL_Delay(kFramePauseMs);
@@ -386,7 +294,8 @@ static void draw_ball_image()
 // Two-paddle match
 // ---------------------------------------------------------------------------
 
-// One frame of the match: background, move, rebound, both paddles, ball.
+// One frame of the match, drawing and moving: the background, then the ball
+// moves one step and rebounds, then both paddles, the pause and the ball.
 void draw_ball()
 {
     SDL_BlitSurface(background, nullptr, screen, nullptr);
@@ -397,7 +306,7 @@ void draw_ball()
     draw_left_paddle();
     place(BAR_R, R.x, R.y);
     SDL_BlitSurface(bar_r, nullptr, screen, &BAR_R);
-    draw_ball_image();
+    pause_then_draw_ball();
 }
 
 void play_match()
@@ -435,7 +344,7 @@ void play_practice()
 
         // Edges: top and bottom, the right wall, a miss on the left.
         rebound();
-        if (move.x > 314)
+        if (move.x >= kBallRightmost)
             move.dx = -move.dx;
         if (move.x <= 0)
             serve();
@@ -444,7 +353,7 @@ void play_practice()
         input();
         SDL_BlitSurface(background, nullptr, screen, nullptr);
         draw_left_paddle();
-        draw_ball_image();
+        pause_then_draw_ball();
         SDL_Flip(screen);
     }
 }

@@ -1,5 +1,6 @@
-// Rebondo: the game's state and functions, shared by the start-up glue
-// (main.cpp) and the tests. Everything is defined in rebondo.cpp.
+// Rebondo: the game's numbers, state and functions, shared by the start-up
+// glue (main.cpp), the tests, the benchmark and the art tools. Everything
+// declared here is defined in rebondo.cpp.
 #ifndef REBONDO_H
 #define REBONDO_H
 
@@ -24,6 +25,52 @@ struct ball_state {
 };
 
 // ---------------------------------------------------------------------------
+// Numbers of the game
+// ---------------------------------------------------------------------------
+
+constexpr int kScreenW = 320;   // window size, pixels
+constexpr int kScreenH = 240;
+constexpr int kScreenBpp = 16;  // bits per pixel of the window
+
+constexpr Uint32 kFramePauseMs = 3;     // every play frame, before the ball is drawn
+constexpr Uint32 kServePauseMs = 1500;  // before a lost ball is served again
+
+constexpr ball_state kStartBall = {10, 10, 1, 1};  // position and step at start
+constexpr paddle_pos kStartPaddle = {0, 90};      // both paddles at start
+constexpr int kServeX = 155;        // where a lost ball is served from
+constexpr int kServeY = 115;
+constexpr int kRightPaddleX = 310;  // the right paddle's left edge in the match
+constexpr int kBallLowest = 240;    // the ball turns on reaching y 240 (and y 0)
+constexpr int kBallRightmost = 315; // on reaching x 315 the ball is past the right
+                                    // paddle, or turns at the practice wall; at x 0
+                                    // it is past the left paddle
+
+constexpr int kPaddleStep = 25;  // pixels per key press
+constexpr int kPaddleTop = 0;    // a paddle's top is put back on 0 from above ...
+constexpr int kPaddleLow = 180;  // ... and on 180 from below
+
+// The contact box around a paddle rectangle's top-left corner (r.x, r.y):
+// the ball is inside when r.x - 5 <= x <= r.x + 10 and r.y - 5 <= y <= r.y + 60.
+// It ignores the image sizes.
+constexpr int kContactMargin = 5;
+constexpr int kContactRight = 10;
+constexpr int kContactBottom = 60;
+
+// Keys, matched by their symbol whatever the modifiers.
+constexpr SDLKey kKeyMatch = SDLK_b;     // menu: the two-paddle match
+constexpr SDLKey kKeyPractice = SDLK_q;  // menu: wall practice
+constexpr SDLKey kKeyQuit = SDLK_y;      // menu: quit
+constexpr SDLKey kKeyLeftUp = SDLK_q;    // play: left paddle
+constexpr SDLKey kKeyLeftDown = SDLK_a;
+constexpr SDLKey kKeyRightUp = SDLK_UP;  // play: right paddle
+constexpr SDLKey kKeyRightDown = SDLK_DOWN;
+constexpr SDLKey kKeyEndGame = SDLK_SPACE;  // play: quit
+
+constexpr int kMenuNone = 0;      // menu1: no choice yet
+constexpr int kMenuMatch = 1;     // menu1: two-paddle match
+constexpr int kMenuPractice = 2;  // menu1: wall practice
+
+// ---------------------------------------------------------------------------
 // Game state (roles are described where they are defined)
 // ---------------------------------------------------------------------------
 
@@ -46,7 +93,8 @@ void input_menu();            // drains the event queue in the menu
 int collision(SDL_Rect r);    // 1 when the ball is OUTSIDE r's contact box
 void out();                   // the match's miss check
 void input();                 // drains the event queue in play
-void draw_ball();             // one frame of the match, drawn into screen
+void draw_ball();             // one frame of the match: moves the ball and draws
+                              // the frame into screen
 [[noreturn]] void play_match();    // the two-paddle match loop (B)
 [[noreturn]] void play_practice(); // the wall-practice loop (Q)
 

@@ -141,14 +141,14 @@ TEST_F(InputDeathTest, SpaceEndsTheProcessWithStatusZero)
 {
     push_key(SDLK_a);
     push_key(SDLK_SPACE);
-    EXPECT_EXIT(input(), ::testing::ExitedWithCode(0), "");
+    EXPECT_GAME_EXIT(input(), 0, ::testing::IsEmpty());
 }
 
 TEST_F(InputDeathTest, SpaceEndsTheGameEvenAfterTheCloseRequest)
 {
     push_event_of_type(SDL_QUIT);
     push_key(SDLK_SPACE, KMOD_LSHIFT);
-    EXPECT_EXIT(input(), ::testing::ExitedWithCode(0), "");
+    EXPECT_GAME_EXIT(input(), 0, ::testing::IsEmpty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@ static SharedTrace *shared_trace()
 
 static Script script;         // copied into each child at fork
 static int frames, serves, flips;  // counted per process
+static bool exit_expected;    // set in the child of an expected-exit run
 
 static void record(const Call &c)
 {
@@ -88,14 +90,14 @@ void __wrap_SDL_Delay(Uint32 ms)
     c.right = R;
     c.bar_r_rect = BAR_R;
     record(c);
-    if (ms == 1500)
+    if (ms == kServePauseMs)
         push_keys(script.at_serve, ++serves);
-    if (ms != 3)
+    if (ms != kFramePauseMs)
         return;
     ++frames;
     push_keys(script.at_frame, frames);
     if (frames == script.stop_after)
-        push_key(SDLK_SPACE);
+        push_key(kKeyEndGame);
     if (frames > kRunawayFrames)
         _exit(97);
 }
@@ -125,6 +127,35 @@ int __wrap_SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srect, SDL_Surface *dst, SD
         c.clipped = *drect;
     record(c);
     return result;
+}
+}
+
+// ---------------------------------------------------------------------------
+// The exit seam
+// ---------------------------------------------------------------------------
+
+void expect_exit_here()
+{
+    exit_expected = true;
+}
+
+extern "C" {
+[[noreturn]] void __real_exit(int status);
+
+// Every exit of the game (and of the tests' own code) comes here. Outside a
+// test, gtest itself may end the process; inside one, only a run that
+// expects it may.
+[[noreturn]] void __wrap_exit(int status)
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (exit_expected || test == nullptr)
+        __real_exit(status);
+    std::fprintf(stderr,
+                 "rebondo test harness: exit(%d) in %s.%s, which does not expect the game "
+                 "to end; ending with status %d\n",
+                 status, test->test_suite_name(), test->name(), kStrayExitStatus);
+    std::fflush(stderr);
+    _exit(kStrayExitStatus);
 }
 }
 
@@ -262,7 +293,7 @@ std::vector<std::vector<Pos>> rallies(const std::vector<Call> &t)
 {
     std::vector<std::vector<Pos>> out(1);
     for (const Call &c : t) {
-        if (c.kind == Call::kDelay && c.ms == 1500)
+        if (c.kind == Call::kDelay && c.ms == kServePauseMs)
             out.emplace_back();
         if (c.kind == Call::kBlit && c.image == 'O')
             out.back().push_back({c.x, c.y});

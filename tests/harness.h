@@ -1,9 +1,20 @@
 // Test harness: the game runs on real SDL (dummy video driver), but the test
-// executables are linked with --wrap over SDL_Delay, SDL_Flip and
-// SDL_UpperBlit. The wrappers record every call the game makes into a trace
-// kept in shared memory, so that a game run in a child process (the play loops
-// and the key handlers end the process) can be read back by the parent. The
-// wrapped SDL_Delay never sleeps, and can push scripted keys at chosen frames.
+// executables are linked with --wrap over
+//   SDL_Delay, SDL_Flip, SDL_UpperBlit        (the calls of a frame)
+//   SDL_Init, SDL_SetVideoMode, SDL_WM_SetCaption, SDL_WM_SetIcon,
+//   SDL_RWFromFile, SDL_LoadBMP_RW, SDL_SetColorKey   (the start-up calls)
+//   exit                                      (the way the game ends)
+// The SDL wrappers record every call the game makes into a trace kept in
+// shared memory, so that a game run in a child process (the play loops and
+// the key handlers end the process) can be read back by the parent, and then
+// pass the call on to SDL. The wrapped SDL_Delay never sleeps, and can push
+// scripted keys at chosen frames.
+//
+// The wrapped exit lets the process end only inside a run that expects it
+// (EXPECT_GAME_EXIT, RUN_LOOP_UNTIL_SPACE). Anywhere else in a test, an exit
+// is a fault of the game: the harness says so on stderr and ends the process
+// with kStrayExitStatus, so that the test fails instead of passing with
+// status 0.
 #ifndef REBONDO_TEST_HARNESS_H
 #define REBONDO_TEST_HARNESS_H
 
@@ -78,8 +89,22 @@ protected:
     void SetUp() override;
 };
 
+// The status with which the harness ends a process whose game exited where
+// the test did not expect it.
+const int kStrayExitStatus = 86;
+
+// In the calling process from now on, an exit is expected: it goes through.
+// Called only in the child that EXPECT_GAME_EXIT runs.
+void expect_exit_here();
+
+// Runs `statement` in a child process in which the game may exit, and checks
+// the child's exit status and everything it wrote on stderr.
+#define EXPECT_GAME_EXIT(statement, status, stderr_matcher)                         \
+    EXPECT_EXIT((expect_exit_here(), statement), ::testing::ExitedWithCode(status), \
+                stderr_matcher)
+
 // Runs a play loop in a child process until the script's Space ends it and
-// checks that the child exited with status 0.
-#define RUN_LOOP_UNTIL_SPACE(loop) EXPECT_EXIT(loop(), ::testing::ExitedWithCode(0), "")
+// checks that the child exited with status 0, saying nothing.
+#define RUN_LOOP_UNTIL_SPACE(loop) EXPECT_GAME_EXIT(loop(), 0, ::testing::IsEmpty())
 
 #endif

@@ -125,7 +125,7 @@ TEST_F(MenuDeathTest, YEndsTheProcessWithStatusZeroAndNoOutput)
     for (const QuitCase &c : kQuitCases) {
         SCOPED_TRACE(c.name);
         push_all(c.events);
-        EXPECT_EXIT(input_menu(), ::testing::ExitedWithCode(0), ::testing::IsEmpty());
+        EXPECT_GAME_EXIT(input_menu(), 0, ::testing::IsEmpty());
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
         }

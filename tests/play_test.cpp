@@ -12,7 +12,7 @@ namespace {
 #define RUN(loop, script)                                                          \
     do {                                                                           \
         script_set(script);                                                        \
-        EXPECT_EXIT(loop(), ::testing::ExitedWithCode(0), ::testing::IsEmpty());  \
+        RUN_LOOP_UNTIL_SPACE(loop);                                                \
     } while (0)
 
 // A straight run of `n` positions from `from`, one step of (dx, dy) each.

@@ -79,7 +79,7 @@ TEST_F(StartupTest, CallsInOrderFromStartToTheFirstFrameOfTheMatch)
 {
     GameDir dir;
     script_set(choose(SDLK_b, 1));
-    EXPECT_EXIT((dir.enter(), run_game()), ::testing::ExitedWithCode(0), ::testing::IsEmpty());
+    EXPECT_GAME_EXIT((dir.enter(), run_game()), 0, ::testing::IsEmpty());
     const std::vector<Call> t = trace();
     const std::vector<std::string> expected = {
         "SDL_Init", "SDL_SetVideoMode", "SDL_WM_SetCaption Rebondo",
@@ -124,7 +124,7 @@ TEST_F(StartupTest, QStartsWallPractice)
 {
     GameDir dir;
     script_set(choose(SDLK_q, 2));
-    EXPECT_EXIT((dir.enter(), run_game()), ::testing::ExitedWithCode(0), ::testing::IsEmpty());
+    EXPECT_GAME_EXIT((dir.enter(), run_game()), 0, ::testing::IsEmpty());
     const std::vector<Call> t = trace();
     EXPECT_EQ(blits_of(t, 'R').size(), 0u);
     EXPECT_EQ(ball_positions(t), (std::vector<Pos>{{11, 11}, {12, 12}}));
@@ -141,7 +141,7 @@ TEST_F(StartupTest, YInTheMenuQuitsBeforeThePlayImagesAreRead)
     Script s;
     s.at_flip[2] = {SDLK_y};
     script_set(s);
-    EXPECT_EXIT((dir.enter(), run_game()), ::testing::ExitedWithCode(0), ::testing::IsEmpty());
+    EXPECT_GAME_EXIT((dir.enter(), run_game()), 0, ::testing::IsEmpty());
     const std::vector<std::string> names = call_names(trace());
     const std::vector<std::string> tail(names.end() - 3, names.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"blit M", "flip", "flip"}));
@@ -183,8 +183,8 @@ TEST_P(FailTest, StopsWithOneLineAndStatusOne)
     const FailCase &c = GetParam();
     GameDir dir;
     script_set(choose(c.menu_key, 1));
-    EXPECT_EXIT((c.prepare(dir), dir.enter(), run_game()), ::testing::ExitedWithCode(1),
-                ::testing::MatchesRegex(c.line));
+    EXPECT_GAME_EXIT((c.prepare(dir), dir.enter(), run_game()), 1,
+                     ::testing::MatchesRegex(c.line));
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, FailTest, ::testing::ValuesIn(kFailCases),
@@ -196,9 +196,9 @@ TEST_F(StartupTest, RefusedVideoModeStopsWithOneLine)
     Script s = choose(SDLK_b, 1);
     s.refuse_video_mode = true;
     script_set(s);
-    EXPECT_EXIT((dir.enter(), run_game()), ::testing::ExitedWithCode(1),
-                ::testing::MatchesRegex("rebondo: cannot open a 320x240 16-bit window: "
-                                        "Couldn't set video mode \\(refused by the test\\)\n"));
+    EXPECT_GAME_EXIT((dir.enter(), run_game()), 1,
+                     ::testing::MatchesRegex("rebondo: cannot open a 320x240 16-bit window: "
+                                             "Couldn't set video mode \\(refused by the test\\)\n"));
     // Nothing is drawn on a window that does not exist.
     EXPECT_EQ(call_names(trace()), (std::vector<std::string>{"SDL_Init", "SDL_SetVideoMode"}));
 }
@@ -209,8 +209,7 @@ TEST_F(StartupTest, BrokenPlayImageIsReportedAfterTheMenu)
     GameDir dir;
     dir.truncate("ball.bmp", 60);
     script_set(choose(SDLK_b, 1));
-    EXPECT_EXIT((dir.enter(), run_game()), ::testing::ExitedWithCode(1),
-                ::testing::HasSubstr("data/ball.bmp"));
+    EXPECT_GAME_EXIT((dir.enter(), run_game()), 1, ::testing::HasSubstr("data/ball.bmp"));
     const std::vector<std::string> names = call_names(trace());
     EXPECT_NE(std::find(names.begin(), names.end(), "flip"), names.end());
     EXPECT_EQ(names.back(), "SDL_RWFromFile data/ball.bmp");

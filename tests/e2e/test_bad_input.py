@@ -13,7 +13,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import time
 import unittest
 
 import xgame
@@ -75,23 +74,37 @@ def rle8(path):
     write(path, header + info + palette + rows)
 
 
+def os2_huge(path):
+    """An OS/2 BMP (12-byte header) of 4096 x 0xFFFF, 24-bit, holding one row
+    of pixels: SDL reads the height as 65535 rows, not as one top-down row."""
+    width, height = 4096, 0xFFFF
+    pixels = bytes(3 * width)
+    header = struct.pack("<2sIHHI", b"BM", 26 + len(pixels), 0, 0, 26)
+    info = struct.pack("<IHHHH", 12, width, height, 1, 24)
+    write(path, header + info + pixels)
+
+
 def directory(path):
     os.remove(path)
     os.mkdir(path)
 
 
 # Offsets in the Windows info header: width at 18, height at 22 (signed 32-bit).
+# Each case: what is done to the image, and the reason the game gives after
+# the file's name (None: the system's or SDL's words).
+SIZE = "image size is zero or too large"
 BROKEN = [
-    ("missing", missing),
-    ("empty", empty),
-    ("truncated header", truncated_header),
-    ("truncated pixel data", truncated_pixels),
-    ("PNG bytes", png_bytes),
-    ("RLE8-compressed", rle8),
-    ("zero width", patch(18, "<i", 0)),
-    ("zero height", patch(22, "<i", 0)),
-    ("100000 x 100000", patch(18, "<ii", 100000, 100000)),
-    ("directory", directory),
+    ("missing", missing, None),
+    ("empty", empty, "file is empty or cannot be read"),
+    ("truncated header", truncated_header, "not a BMP image"),
+    ("truncated pixel data", truncated_pixels, "file is truncated"),
+    ("PNG bytes", png_bytes, "not a BMP image"),
+    ("RLE8-compressed", rle8, "compressed BMP images are not supported"),
+    ("zero width", patch(18, "<i", 0), SIZE),
+    ("zero height", patch(22, "<i", 0), SIZE),
+    ("100000 x 100000", patch(18, "<ii", 100000, 100000), SIZE),
+    ("OS/2 4096 x 65535", os2_huge, SIZE),
+    ("directory", directory, None),
 ]
 
 
@@ -113,16 +126,12 @@ class BadInputTest(unittest.TestCase):
         cls.server.__exit__(None, None, None)
 
     def run_game(self, folder, env):
-        """Starts the game, presses B once its window shows, waits for its end.
-
-        A key sent just as the window appears can arrive before SDL listens
-        for keys, so B is pressed again every half second while the game runs."""
+        """Starts the game, presses B once its window shows (again until the
+        game ends: a key sent as the window appears can be lost), and waits
+        for its end."""
         with xgame.Game(GAME, folder, env) as game:
             if game.find_window(self.server) is not None:
-                deadline = time.monotonic() + xgame.EXIT_TIMEOUT
-                while game.alive() and time.monotonic() < deadline:
-                    self.server.key("b")
-                    xgame.wait_until(lambda: not game.alive(), timeout=0.5)
+                game.press_until(self.server, ["b"], game.ended, every=0.5)
             return game.finish()
 
     def assert_refused(self, result, *words):
@@ -137,14 +146,14 @@ class BadInputTest(unittest.TestCase):
 
     def test_broken_images(self):
         for name in xgame.IMAGES:
-            for kind, rewrite in BROKEN:
+            for kind, rewrite, reason in BROKEN:
                 with self.subTest(image=name, case=kind):
                     folder = xgame.game_folder(DATA, {name: rewrite})
                     try:
                         result = self.run_game(folder, self.server.env())
                     finally:
                         shutil.rmtree(folder)
-                    self.assert_refused(result, "data/%s.bmp: " % name)
+                    self.assert_refused(result, "data/%s.bmp: %s" % (name, reason or ""))
 
     def test_fuzz_regressions_are_refused(self):
         """Files that once upset SDL's own loader, kept from fuzzing."""

@@ -42,7 +42,17 @@ class GameTest(unittest.TestCase):
         frame = xgame.compose(self.folder, left_top, right_top)
         return xgame.wait_for_frame(self.server, game, frame, *self.ball_size)
 
-    def expect_clean_exit(self, game):
+    def choose(self, game, key, left_top, right_top):
+        """Presses a menu key until play shows the paddles at these tops."""
+        frame = xgame.compose(self.folder, left_top, right_top)
+        box = game.press_until(self.server, [key],
+                               lambda: game.shows_frame(self.server, frame, *self.ball_size))
+        self.assertIsNotNone(box, "%s did not start play as expected" % key)
+        return box
+
+    def quit_with(self, key, game):
+        """Presses key until the game ends; it must end cleanly."""
+        game.press_until(self.server, [key], game.ended)
         status, out, err = game.finish()
         self.assertEqual((status, out, err), (0, "", ""))
 
@@ -77,8 +87,7 @@ class WindowTest(GameTest):
         xgame.wait_until(menu_shown)
         self.assertEqual(wrong[:5], [], "%d pixels differ from data/menu.bmp" % len(wrong))
 
-        self.server.key("y")
-        self.expect_clean_exit(game)
+        self.quit_with("y", game)
 
     def titled(self, game):
         props = self.server.run("xprop", "-id", str(game.window))
@@ -103,53 +112,46 @@ class WindowTest(GameTest):
 class MatchTest(GameTest):
     def test_keys_move_the_paddles_and_space_quits(self):
         game = self.start()
-        self.server.key("b")
-        self.expect_frame(game, START_TOP, START_TOP)
+        self.choose(game, "b", START_TOP, START_TOP)
         self.server.key("a")
         self.expect_frame(game, START_TOP + STEP, START_TOP)
         self.server.key("Down")
         self.expect_frame(game, START_TOP + STEP, START_TOP + STEP)
         self.server.key("Up", "shift+q")
         self.expect_frame(game, START_TOP, START_TOP)
-        self.server.key("space")
-        self.expect_clean_exit(game)
+        self.quit_with("space", game)
 
     def test_close_request_is_ignored_in_menu_and_play(self):
         game = self.start()
         self.server.close_request(game.window)
         time.sleep(SETTLE)
         self.assertTrue(game.alive(), "the close request ended the game in the menu")
-        self.server.key("b")
-        first = self.expect_frame(game, START_TOP, START_TOP)
+        first = self.choose(game, "b", START_TOP, START_TOP)
         self.server.close_request(game.window)
         time.sleep(SETTLE)
         self.assertTrue(game.alive(), "the close request ended the game in play")
         # Still playing: the ball has moved on and the keys still act.
         self.server.key("a")
         self.assertNotEqual(self.expect_frame(game, START_TOP + STEP, START_TOP), first)
-        self.server.key("space")
-        self.expect_clean_exit(game)
+        self.quit_with("space", game)
 
 
 class MenuTest(GameTest):
     def test_y_quits_from_the_menu(self):
         game = self.start()
-        self.server.key("y")
-        self.expect_clean_exit(game)
+        self.quit_with("y", game)
 
     def test_q_starts_practice_with_the_left_paddle_alone(self):
         for menu_key in ("q", "shift+q"):
             with self.subTest(menu_key=menu_key):
                 game = self.start()
-                self.server.key(menu_key)
-                self.expect_frame(game, START_TOP, None)
+                self.choose(game, menu_key, START_TOP, None)
                 self.server.key("a", "a")
                 self.expect_frame(game, START_TOP + 2 * STEP, None)
                 # The right paddle's keys change nothing on screen here.
                 self.server.key("Down", "shift+q")
                 self.expect_frame(game, START_TOP + STEP, None)
-                self.server.key("space")
-                self.expect_clean_exit(game)
+                self.quit_with("space", game)
 
 
 def solid(width, height, colour):
@@ -175,12 +177,10 @@ class OddImagesTest(GameTest):
             with self.subTest(case=kind):
                 self.use_folder(xgame.game_folder(DATA, replace))
                 game = self.start()
-                self.server.key("b")
-                self.expect_frame(game, START_TOP, START_TOP)
+                self.choose(game, "b", START_TOP, START_TOP)
                 self.server.key("a", "Up")
                 self.expect_frame(game, START_TOP + STEP, START_TOP - STEP)
-                self.server.key("space")
-                self.expect_clean_exit(game)
+                self.quit_with("space", game)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@ CHANNEL_TOLERANCE = 8
 
 START_TIMEOUT = 20.0   # seconds to wait for the window (slow under sanitizers)
 EXIT_TIMEOUT = 15.0    # seconds to wait for the process to end
+RETRY = 1.0            # seconds without a reaction before a key is pressed again
 POLL = 0.05
 
 
@@ -290,6 +291,43 @@ class Game:
                 return self.window
             time.sleep(POLL)
         raise AssertionError("no window within %.0f s" % timeout)
+
+    def press_until(self, server, keys, reacted, timeout=EXIT_TIMEOUT, every=RETRY):
+        """Presses keys, and again every `every` seconds, until reacted()
+        returns something true; returns that. A key sent just as the window
+        appears can arrive before SDL listens for keys, so the first keys
+        after find_window() go through here; keys whose repeat would count
+        twice (a paddle step) do not. Returns the last, false, result when the
+        game ends first or time runs out."""
+        deadline = time.monotonic() + timeout
+        while True:
+            server.key(*keys)
+            retry_at = min(deadline, time.monotonic() + every)
+            while True:
+                result = reacted()
+                if result or not self.alive() or time.monotonic() > retry_at:
+                    break
+                time.sleep(POLL)
+            if result or not self.alive() or time.monotonic() > deadline:
+                return result
+
+    def ended(self):
+        """A reaction for press_until: the process has ended."""
+        return not self.alive()
+
+    def shows_frame(self, server, frame, ball_w, ball_h):
+        """A reaction for press_until: the ball's box when one screenshot shows
+        the expected frame, else None (also once the game has ended)."""
+        if not self.alive():
+            return None
+        try:
+            shot = server.screenshot(self.window)
+        except subprocess.CalledProcessError:
+            return None  # the window went away with the process
+        box = ball_box(shot, frame)
+        if box is not None and box[2] - box[0] < ball_w and box[3] - box[1] < ball_h:
+            return box
+        return None
 
     def finish(self, timeout=EXIT_TIMEOUT):
         """Waits for the end; returns (status, stdout, stderr). A hang is killed and reported."""
