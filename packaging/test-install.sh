@@ -11,7 +11,8 @@
 #             the 64 and 128 pixel ones are painted at their size, not enlarged
 #   deb       packaging/make-deb builds a .deb (into BUILD_DIR/test-deb) in
 #             Debian's layout for a game, depending on SDL 1.2 or its
-#             compatibility replacement, its game stripped
+#             compatibility replacement, its game stripped; the unpacked
+#             package's /usr/games/rebondo opens the window and quits with Y
 #   lintian   lintian finds no error and no warning in that .deb (exits 77,
 #             a skip, when lintian is not installed)
 #   reproducible
@@ -178,6 +179,9 @@ deb)
   readelf -S "$usr/libexec/rebondo/rebondo" | grep -qE '\.(symtab|comment|debug)' && fail "the game is not stripped"
   zcat "$usr/share/man/man6/rebondo.6.gz" | grep -qF "/usr/share/games/rebondo/data/" ||
     fail "the packaged man page does not name /usr/share/games/rebondo/data/"
+  # The packaged tree plays as it is: its launcher from /usr/games.
+  start_xvfb
+  play_and_quit "$usr/games/rebondo"
   zcat "$usr/share/doc/rebondo/changelog.gz" | head -n1 | grep -qx "rebondo ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ||
     fail "the changelog does not start with this version"
   ;;
