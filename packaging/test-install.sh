@@ -11,7 +11,8 @@
 #             the 64 and 128 pixel ones are painted at their size, not enlarged
 #   deb       packaging/make-deb builds a .deb (into BUILD_DIR/test-deb) in
 #             Debian's layout for a game, depending on SDL 1.2 or its
-#             compatibility replacement, its game stripped; the unpacked
+#             compatibility replacement, its game stripped (and cpack stops,
+#             saying why, when dpkg-shlibdeps is missing); the unpacked
 #             package's /usr/games/rebondo opens the window and quits with Y
 #   lintian   lintian finds no error and no warning in that .deb (exits 77,
 #             a skip, when lintian is not installed)
@@ -179,6 +180,13 @@ deb)
   readelf -S "$usr/libexec/rebondo/rebondo" | grep -qE '\.(symtab|comment|debug)' && fail "the game is not stripped"
   zcat "$usr/share/man/man6/rebondo.6.gz" | grep -qF "/usr/share/games/rebondo/data/" ||
     fail "the packaged man page does not name /usr/share/games/rebondo/data/"
+  # Without dpkg-shlibdeps there is no honest Depends: cpack must stop and say so.
+  mkdir "$tmp/bin"
+  for tool in /usr/bin/*; do [ "${tool##*/}" = dpkg-shlibdeps ] || ln -s "$tool" "$tmp/bin/"; done
+  (cd "$out" && PATH=$tmp/bin cpack -G DEB -B "$tmp/no-shlibdeps") >"$tmp/cpack.log" 2>&1 &&
+    fail "cpack made a package without dpkg-shlibdeps"
+  grep -q "dpkg-shlibdeps is missing" "$tmp/cpack.log" || { cat "$tmp/cpack.log" >&2; fail "cpack did not say what is missing"; }
+  ls "$tmp"/no-shlibdeps/*.deb >/dev/null 2>&1 && fail "cpack left a package without dpkg-shlibdeps"
   # The packaged tree plays as it is: its launcher from /usr/games.
   start_xvfb
   play_and_quit "$usr/games/rebondo"
