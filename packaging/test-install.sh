@@ -8,7 +8,8 @@
 #   metadata  desktop-file-validate, man --warnings and appstreamcli validate
 #             --pedantic find nothing to say about the desktop entry, the man page
 #             and the AppStream metadata; the 32 pixel icon shows data/ico.bmp,
-#             the 64 and 128 pixel ones are painted at their size, not enlarged
+#             the 64 and 128 pixel ones are painted at their size, not enlarged;
+#             the install says how to start the game (not when DESTDIR is set)
 #   deb       packaging/make-deb builds a .deb (into BUILD_DIR/test-deb) in
 #             Debian's layout for a game, depending on SDL 1.2 or its
 #             compatibility replacement, its game stripped (and cpack stops,
@@ -66,7 +67,8 @@ check_tree() {
   done
 }
 
-# Prints what validator run on file gives, when it says more than success.
+# Runs a checker, keeping what it says in $tmp/says; fails with that when the
+# checker fails.
 quiet_or_fail() {
   local what=$1; shift
   "$@" >"$tmp/says" 2>&1 || { cat "$tmp/says" >&2; fail "$what"; }
@@ -150,6 +152,12 @@ metadata)
   # AppStream: valid with nothing to remark, even pedantically.
   quiet_or_fail "appstreamcli validate" appstreamcli validate --pedantic --no-net --no-color "$prefix/$metainfo"
   grep -qvE '^(✔ )?Validation was successful' "$tmp/says" && { cat "$tmp/says" >&2; fail "appstreamcli has remarks"; }
+  # The install said how to start the game, this prefix's bin/ not being on
+  # PATH; an install for packaging (DESTDIR) says nothing of the kind.
+  grep -qF "  $prefix/bin/rebondo" "$tmp/install.log" || { cat "$tmp/install.log" >&2; fail "no hint how to start the game"; }
+  DESTDIR=$tmp/staged cmake --install "$build" --prefix /opt/rebondo >"$tmp/staged.log" 2>&1 ||
+    { cat "$tmp/staged.log" >&2; fail "install with DESTDIR"; }
+  grep -q "start the game" "$tmp/staged.log" && fail "an install with DESTDIR printed the hint"
   launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$prefix/$metainfo")
   [ -f "$prefix/share/applications/$launchable" ] || fail "the metadata launches $launchable, which is not installed"
   ;;
