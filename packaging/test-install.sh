@@ -18,8 +18,9 @@
 #   lintian   lintian finds no error and no warning in that .deb (exits 77,
 #             a skip, when lintian is not installed)
 #   reproducible
-#             two clones of the last commit in different folders, each packaged
-#             by make-deb with nothing set by hand, give the same .deb byte for
+#             two clones of the last commit in different folders, with
+#             different umasks, each packaged by make-deb with nothing set by
+#             hand, give the same .deb byte for
 #             byte, and no folder of either build shows in the game (exits 77
 #             when the source tree is not a git work tree)
 # Exit status 77 means skipped.
@@ -212,10 +213,12 @@ lintian)
 reproducible)
   git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "SKIP: $src is not a git work tree"; exit 77; }
   echo "packaging $(git -C "$src" log -1 --format=%h) twice (uncommitted changes are not part of it)"
+  # The second build has another umask, as another builder may.
   sums=()
   for where in one "two/deeper"; do
-    git clone --quiet "$src" "$tmp/$where/rebondo"
-    env -u SOURCE_DATE_EPOCH "$tmp/$where/rebondo/packaging/make-deb" >"$tmp/make-deb.log" 2>&1 ||
+    (if [ "$where" != one ]; then umask 0002; fi
+     git clone --quiet "$src" "$tmp/$where/rebondo" &&
+     env -u SOURCE_DATE_EPOCH "$tmp/$where/rebondo/packaging/make-deb") >"$tmp/make-deb.log" 2>&1 ||
       { cat "$tmp/make-deb.log" >&2; fail "make-deb in $tmp/$where"; }
     deb=$(ls "$tmp/$where"/rebondo/build-deb/rebondo_*.deb)
     dpkg-deb -x "$deb" "$tmp/$where/root"
