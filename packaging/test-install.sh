@@ -189,6 +189,8 @@ deb)
   readelf -S "$usr/libexec/rebondo/rebondo" | grep -qE '\.(symtab|comment|debug)' && fail "the game is not stripped"
   zcat "$usr/share/man/man6/rebondo.6.gz" | grep -qF "/usr/share/games/rebondo/data/" ||
     fail "the packaged man page does not name /usr/share/games/rebondo/data/"
+  zcat "$usr/share/doc/rebondo/changelog.gz" | head -n1 | grep -qx "rebondo ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ||
+    fail "the changelog does not start with this version"
   # Without dpkg-shlibdeps there is no honest Depends: cpack must stop and say so.
   mkdir "$tmp/bin"
   for tool in /usr/bin/*; do [ "${tool##*/}" = dpkg-shlibdeps ] || ln -s "$tool" "$tmp/bin/"; done
@@ -199,8 +201,6 @@ deb)
   # The packaged tree plays as it is: its launcher from /usr/games.
   start_xvfb
   play_and_quit "$usr/games/rebondo"
-  zcat "$usr/share/doc/rebondo/changelog.gz" | head -n1 | grep -qx "rebondo ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ||
-    fail "the changelog does not start with this version"
   ;;
 lintian)
   command -v lintian >/dev/null || { echo "SKIP: lintian is not installed"; exit 77; }
