@@ -4,6 +4,8 @@
 //                              five drawn on the 16-bit screen, 24-bit for the icon
 //   make_art OUTDIR --24bit    all six as plain 24-bit BMPs, for comparing the
 //                              cost of a frame
+//   make_art OUTDIR --icons    the desktop's larger icons, icon-64.bmp and
+//                              icon-128.bmp (24-bit), painted at their own size
 //
 // Deliberate choices:
 // - Everything is painted with integer arithmetic from the tables below, so
@@ -38,6 +40,7 @@ static const int kBallSide = 5;   // ball.bmp is 5 x 5
 static const int kPaddleW = 10;   // bar_l.bmp and bar_r.bmp are 10 x 60
 static const int kPaddleH = 60;
 static const int kIconSide = 32;  // ico.bmp is 32 x 32
+static const int kDesktopIconSides[] = {64, 128};  // --icons: for software centres
 static const int kPaddleStartY = kStartPaddle.y;  // where the menu shows the paddles
 
 using Rgb = std::uint32_t;  // 0xRRGGBB
@@ -446,25 +449,64 @@ static Canvas paint_menu(const Canvas &left, const Canvas &right)
     return c;
 }
 
-// The window icon: a tiny court with both paddles and the ball, in strokes
-// thick enough to read at 16 x 16.
-static Canvas paint_icon()
+// The icon: a tiny court with both paddles and the ball, in strokes thick
+// enough to read at 16 x 16. side is 32 for the window icon (data/ico.bmp) or a
+// multiple of it for the desktop's larger icons, which are painted at their own
+// resolution: every length is in units of side / 32, and what a larger icon
+// has room for (rounded paddle ends, a shaded edge, a round lit ball) takes
+// nothing away from the 32 x 32 one.
+static Canvas paint_icon(int side)
 {
-    Canvas c = make_canvas(kIconSide, kIconSide, kField);
-    frame_rect(c, 0, 0, kIconSide, kIconSide, kFieldLine);
-    for (int y = 3; y < kIconSide - 2; y += 4)
-        fill_rect(c, 15, y, 2, 2, kCentreDash);
-    fill_rect(c, 3, 5, 4, 14, kLeftPaddle.body);
-    fill_rect(c, 3, 5, 1, 14, kLeftPaddle.light);
-    fill_rect(c, 25, 13, 4, 14, kRightPaddle.body);
-    fill_rect(c, 25, 13, 1, 14, kRightPaddle.light);
+    const int u = side / kIconSide;  // pixels per unit of the 32 x 32 design
+    Canvas c = make_canvas(side, side, kField);
+    for (int k = 0; k < (u + 1) / 2; ++k)  // border: 1 pixel at 32, 2 at 64 and 128
+        frame_rect(c, k, k, side - 2 * k, side - 2 * k, kFieldLine);
+    for (int y = 3 * u; y < side - 2 * u; y += 4 * u)
+        fill_rect(c, 15 * u, y, 2 * u, 2 * u, kCentreDash);
+
+    // Paddles: 4 x 14 units, a lit stripe on the left and, from 64 on, a
+    // shaded one on the right and corners cut to round the ends.
+    struct Bar {
+        int x, y;
+        const PaddleColours &pc;
+    };
+    for (const Bar &b : {Bar{3 * u, 5 * u, kLeftPaddle}, Bar{25 * u, 13 * u, kRightPaddle}}) {
+        const int w = 4 * u, h = 14 * u, cut = u / 2;
+        for (int j = 0; j < h; ++j) {
+            const int end = std::min(j, h - 1 - j);  // rows from the nearer end
+            const int inset = std::max(0, cut - end);
+            for (int i = inset; i < w - inset; ++i) {
+                Rgb p = b.pc.body;
+                if (i < std::max(1, u / 2))
+                    p = b.pc.light;
+                else if (i >= w - u / 2)
+                    p = b.pc.shade;
+                plot(c, b.x + i, b.y + j, p);
+            }
+        }
+    }
+
+    // The ball, 8 units across with its top-left at (10, 14) units. At 32 it
+    // is drawn pixel by pixel; larger, it is a disc lit from the top left: a
+    // light spot, the body, and a shaded crescent away from the light.
     static const char *const kBall[8] = {"..oooo..", ".oLLooo.", "oLLooooo", "oLoooooo",
                                          "ooooooos", "ooooooss", ".ooooss.", "..ssss.."};
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const char k = kBall[y][x];
+    const int d = 8 * u, bx = 10 * u, by = 14 * u;
+    for (int y = 0; y < d; ++y)
+        for (int x = 0; x < d; ++x) {
+            char k = '.';
+            if (u == 1) {
+                k = kBall[y][x];
+            } else {
+                // Offsets from the centre, in half pixels.
+                const int cx = 2 * x + 1 - d, cy = 2 * y + 1 - d;
+                const int lx = cx + d / 2, ly = cy + d / 2;     // from the light spot
+                const int sx = cx + d / 4, sy = cy + d / 4;     // from the lit half's centre
+                if (cx * cx + cy * cy <= d * d)
+                    k = lx * lx + ly * ly <= d * d / 9 ? 'L' : sx * sx + sy * sy > d * d ? 's' : 'o';
+            }
             if (k != '.')
-                plot(c, 10 + x, 14 + y, k == 'L' ? kBallLight : k == 's' ? kBallShade : kBallBody);
+                plot(c, bx + x, by + y, k == 'L' ? kBallLight : k == 's' ? kBallShade : kBallBody);
         }
     return c;
 }
@@ -563,11 +605,17 @@ static void write_file(const std::string &path, const Bytes &bytes)
 int main(int argc, char *argv[])
 {
     const bool all24 = argc == 3 && std::strcmp(argv[2], "--24bit") == 0;
-    if (argc != 2 && !all24) {
-        std::fprintf(stderr, "usage: make_art OUTDIR [--24bit]\n");
+    const bool icons = argc == 3 && std::strcmp(argv[2], "--icons") == 0;
+    if (argc != 2 && !all24 && !icons) {
+        std::fprintf(stderr, "usage: make_art OUTDIR [--24bit | --icons]\n");
         return EXIT_FAILURE;
     }
     const std::string dir = std::string(argv[1]) + "/";
+    if (icons) {
+        for (int side : kDesktopIconSides)
+            write_file(dir + "icon-" + std::to_string(side) + ".bmp", encode_bmp(paint_icon(side), 24));
+        return EXIT_SUCCESS;
+    }
     const unsigned screenBpp = all24 ? 24 : 16;  // for the images the game blits
 
     const Canvas ball = paint_ball();
@@ -578,6 +626,6 @@ int main(int argc, char *argv[])
     write_file(dir + "bar_r.bmp", encode_bmp(right, screenBpp));
     write_file(dir + "background.bmp", encode_bmp(paint_court(), screenBpp));
     write_file(dir + "menu.bmp", encode_bmp(paint_menu(left, right), screenBpp));
-    write_file(dir + "ico.bmp", encode_bmp(paint_icon(), 24));
+    write_file(dir + "ico.bmp", encode_bmp(paint_icon(kIconSide), 24));
     return EXIT_SUCCESS;
 }

@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
 # Install checks, each on a fresh install into a temporary prefix.
-# Usage: test-install.sh launch|metadata|deb BUILD_DIR
+# Usage: test-install.sh launch|metadata|deb|lintian|reproducible BUILD_DIR
 #   launch    the installed tree is complete; PREFIX/bin/rebondo, started from an
 #             unrelated folder under a private Xvfb, opens the "Rebondo" window
 #             and quits with Y (status 0, nothing written); the same after the
 #             whole tree is moved, started through a symbolic link
-#   metadata  desktop-file-validate and man --warnings find nothing to say about
-#             the desktop entry and the man page; the icon shows data/ico.bmp
-#   deb       cpack builds a .deb holding the same tree under /usr, depending on
-#             SDL 1.2 or its compatibility replacement
+#   metadata  desktop-file-validate, man --warnings and appstreamcli validate
+#             --pedantic find nothing to say about the desktop entry, the man page
+#             and the AppStream metadata; the 32 pixel icon shows data/ico.bmp,
+#             the 64 and 128 pixel ones are painted at their size, not enlarged;
+#             the install says how to start the game (not when DESTDIR is set)
+#   deb       packaging/make-deb builds a .deb (into BUILD_DIR/test-deb) in
+#             Debian's layout for a game, depending on SDL 1.2 or its
+#             compatibility replacement, its game stripped (and cpack stops,
+#             saying why, when dpkg-shlibdeps is missing); the unpacked
+#             package's /usr/games/rebondo opens the window and quits with Y
+#   lintian   lintian finds no error and no warning in that .deb (exits 77,
+#             a skip, when lintian is not installed)
+#   reproducible
+#             two clones of the last commit in different folders, with
+#             different umasks, each packaged by make-deb with nothing set by
+#             hand, give the same .deb byte for
+#             byte, and no folder of either build shows in the game (exits 77
+#             when the source tree is not a git work tree)
+# Exit status 77 means skipped.
 set -euo pipefail
 mode=$1
 build=$(cd "$2" && pwd)
@@ -27,8 +42,14 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 images=(background.bmp ball.bmp bar_l.bmp bar_r.bmp ico.bmp menu.bmp)
+icons=(32x32 64x64 128x128)
+app_id=$(sed -n 's/^REBONDO_APP_ID:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$app_id" ] || fail "no REBONDO_APP_ID in $build/CMakeCache.txt"
+metainfo=share/metainfo/$app_id.metainfo.xml
 prefix=$tmp/prefix
-cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; fail "install"; }
+case "$mode" in launch|metadata)
+  cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "install"; }
+esac
 
 # The files of an installed tree, relative to its prefix.
 check_tree() {
@@ -39,10 +60,19 @@ check_tree() {
   for f in "${images[@]}"; do
     cmp -s "$src/data/$f" "$root/share/rebondo/data/$f" || fail "share/rebondo/data/$f differs from data/$f"
   done
-  for f in share/applications/rebondo.desktop share/icons/hicolor/32x32/apps/rebondo.png \
-           share/man/man6/rebondo.6; do
+  for f in share/applications/rebondo.desktop share/man/man6/rebondo.6 "$metainfo"; do
     [ -s "$root/$f" ] || fail "$f is missing"
   done
+  for f in "${icons[@]}"; do
+    [ -s "$root/share/icons/hicolor/$f/apps/rebondo.png" ] || fail "the $f icon is missing"
+  done
+}
+
+# Runs a checker, keeping what it says in $tmp/says; fails with that when the
+# checker fails.
+quiet_or_fail() {
+  local what=$1; shift
+  "$@" >"$tmp/says" 2>&1 || { cat "$tmp/says" >&2; fail "$what"; }
 }
 
 # Starts LAUNCHER from an empty folder, waits for its window, presses Y until
@@ -88,19 +118,95 @@ metadata)
   [ "$(identify -format '%m %wx%h' "$icon")" = "PNG 32x32" ] || fail "the icon is not a 32x32 PNG"
   differing=$(compare -fuzz 3% -metric AE "$src/data/ico.bmp" "$icon" null: 2>&1) || true
   [ "$differing" = 0 ] || fail "the icon differs from data/ico.bmp in $differing pixels"
+  # The larger icons keep the small one's design (the same colours at the
+  # same places, within a few pixels' detail) but are not that icon enlarged.
+  for size in 64 128; do
+    big=$prefix/share/icons/hicolor/${size}x$size/apps/rebondo.png
+    [ "$(identify -format '%m %wx%h' "$big")" = "PNG ${size}x$size" ] || fail "the $size pixel icon is not a ${size}x$size PNG"
+    convert "$src/data/ico.bmp" -scale "${size}x$size" "$tmp/enlarged.png"
+    differing=$(compare -metric AE "$tmp/enlarged.png" "$big" null: 2>&1) || true
+    [ "$differing" -gt 0 ] || fail "the $size pixel icon is the 32 pixel one enlarged"
+    [ "$differing" -lt $((size * size / 10)) ] ||
+      fail "the $size pixel icon differs from the 32 pixel design in $differing of $((size * size)) pixels"
+  done
+  # AppStream: valid with nothing to remark, even pedantically.
+  quiet_or_fail "appstreamcli validate" appstreamcli validate --pedantic --no-net --no-color "$prefix/$metainfo"
+  grep -qvE '^(✔ )?Validation was successful' "$tmp/says" && { cat "$tmp/says" >&2; fail "appstreamcli has remarks"; }
+  # The install said how to start the game, this prefix's bin/ not being on
+  # PATH; an install for packaging (DESTDIR) says nothing of the kind.
+  grep -qF "  $prefix/bin/rebondo" "$tmp/install.log" || { cat "$tmp/install.log" >&2; fail "no hint how to start the game"; }
+  DESTDIR=$tmp/staged cmake --install "$build" --prefix /opt/rebondo >"$tmp/staged.log" 2>&1 ||
+    { cat "$tmp/staged.log" >&2; fail "install with DESTDIR"; }
+  grep -q "start the game" "$tmp/staged.log" && fail "an install with DESTDIR printed the hint"
+  launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$prefix/$metainfo")
+  [ -f "$prefix/share/applications/$launchable" ] || fail "the metadata launches $launchable, which is not installed"
   ;;
 deb)
-  (cd "$build" && cpack -G DEB -B "$tmp/deb" >"$tmp/cpack.log" 2>&1) || { cat "$tmp/cpack.log" >&2; fail "cpack"; }
-  deb=$(ls "$tmp"/deb/rebondo_*.deb)
+  out=$build/test-deb
+  rm -f "$out"/rebondo_*.deb
+  "$src/packaging/make-deb" "$out" >"$tmp/make-deb.log" 2>&1 || { cat "$tmp/make-deb.log" >&2; fail "make-deb"; }
+  deb=$(ls "$out"/rebondo_*.deb)
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  [[ "$depends" =~ (^|,\ )libsdl1\.2debian(\ \([^\)]*\))?\ \|\ libsdl1\.2-compat(,|$) ]] ||
-    fail "Depends does not name SDL 1.2 or its compatibility library: $depends"
+  [[ "$depends" =~ (^|,\ )libsdl1\.2debian\ \(\>=\ [^\)]*\)\ \|\ libsdl1\.2-compat(,|$) ]] ||
+    fail "Depends does not name SDL 1.2 (with its version) or its compatibility library: $depends"
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the package is not in section games"
+  [[ "$(dpkg-deb -f "$deb" Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] || fail "no maintainer address"
   dpkg-deb -x "$deb" "$tmp/root"
-  check_tree "$tmp/root/usr"
-  grep -qF "/usr/share/rebondo/data/" "$tmp/root/usr/share/man/man6/rebondo.6" ||
-    fail "the packaged man page does not name /usr/share/rebondo/data/"
+  usr=$tmp/root/usr
+  for f in games/rebondo libexec/rebondo/rebondo; do
+    [ -f "$usr/$f" ] && [ -x "$usr/$f" ] || fail "/usr/$f is missing or not executable"
+  done
+  for f in "${images[@]}"; do
+    cmp -s "$src/data/$f" "$usr/share/games/rebondo/data/$f" || fail "/usr/share/games/rebondo/data/$f differs"
+  done
+  for f in share/applications/rebondo.desktop "$metainfo" share/doc/rebondo/copyright \
+           share/doc/rebondo/changelog.gz share/man/man6/rebondo.6.gz; do
+    [ -s "$usr/$f" ] || fail "/usr/$f is missing"
+  done
+  [ ! -e "$usr/bin" ] && [ ! -e "$usr/share/rebondo" ] || fail "the package has the user install's folders"
+  readelf -S "$usr/libexec/rebondo/rebondo" | grep -qE '\.(symtab|comment|debug)' && fail "the game is not stripped"
+  zcat "$usr/share/man/man6/rebondo.6.gz" | grep -qF "/usr/share/games/rebondo/data/" ||
+    fail "the packaged man page does not name /usr/share/games/rebondo/data/"
+  zcat "$usr/share/doc/rebondo/changelog.gz" | head -n1 | grep -qx "rebondo ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ||
+    fail "the changelog does not start with this version"
+  # Without dpkg-shlibdeps there is no honest Depends: cpack must stop and say so.
+  mkdir "$tmp/bin"
+  for tool in /usr/bin/*; do [ "${tool##*/}" = dpkg-shlibdeps ] || ln -s "$tool" "$tmp/bin/"; done
+  (cd "$out" && PATH=$tmp/bin cpack -G DEB -B "$tmp/no-shlibdeps") >"$tmp/cpack.log" 2>&1 &&
+    fail "cpack made a package without dpkg-shlibdeps"
+  grep -q "dpkg-shlibdeps is missing" "$tmp/cpack.log" || { cat "$tmp/cpack.log" >&2; fail "cpack did not say what is missing"; }
+  ls "$tmp"/no-shlibdeps/*.deb >/dev/null 2>&1 && fail "cpack left a package without dpkg-shlibdeps"
+  # The packaged tree plays as it is: its launcher from /usr/games.
+  xsession_start || fail "Xvfb did not start"
+  play_and_quit "$usr/games/rebondo"
+  ;;
+lintian)
+  command -v lintian >/dev/null || { echo "SKIP: lintian is not installed"; exit 77; }
+  deb=$(ls "$build"/test-deb/rebondo_*.deb) || fail "no .deb: install_deb builds it"
+  # Errors and warnings fail; what lintian still reports below them is shown.
+  lintian --info --display-experimental --pedantic --fail-on error,warning "$deb" >"$tmp/lintian" 2>"$tmp/lintian.err" ||
+    { cat "$tmp/lintian" "$tmp/lintian.err" >&2; fail "lintian"; }
+  cat "$tmp/lintian"
+  ;;
+reproducible)
+  git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "SKIP: $src is not a git work tree"; exit 77; }
+  echo "packaging $(git -C "$src" log -1 --format=%h) twice (uncommitted changes are not part of it)"
+  # The second build has another umask, as another builder may.
+  sums=()
+  for where in one "two/deeper"; do
+    (if [ "$where" != one ]; then umask 0002; fi
+     git clone --quiet "$src" "$tmp/$where/rebondo" &&
+     env -u SOURCE_DATE_EPOCH "$tmp/$where/rebondo/packaging/make-deb") >"$tmp/make-deb.log" 2>&1 ||
+      { cat "$tmp/make-deb.log" >&2; fail "make-deb in $tmp/$where"; }
+    deb=$(ls "$tmp/$where"/rebondo/build-deb/rebondo_*.deb)
+    dpkg-deb -x "$deb" "$tmp/$where/root"
+    strings -a "$tmp/$where/root/usr/libexec/rebondo/rebondo" | grep -F "$tmp" && fail "a build folder shows in the game"
+    sums+=("$(sha256sum <"$deb" | cut -d' ' -f1) $(stat -c %s "$deb")")
+  done
+  echo "sha256 and size: ${sums[0]} / ${sums[1]}"
+  cmp "$tmp/one/rebondo/build-deb/"rebondo_*.deb "$tmp/two/deeper/rebondo/build-deb/"rebondo_*.deb ||
+    fail "the two .debs differ"
   ;;
 *)
   fail "unknown check: $mode"
