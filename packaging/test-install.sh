@@ -58,7 +58,7 @@ start_xvfb() {
 play_and_quit() {
   local launcher=$1 status=0
   mkdir -p "$tmp/elsewhere"
-  (cd "$tmp/elsewhere" && LSAN_OPTIONS="suppressions=$src/packaging/lsan-x11.supp:print_suppressions=0" exec "$launcher") \
+  (cd "$tmp/elsewhere" && exec "$launcher") \
     >"$tmp/out" 2>"$tmp/err" &
   game_pid=$!
   for _ in $(seq 200); do

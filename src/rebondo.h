@@ -27,7 +27,7 @@ struct ball_state {
 // Game state (roles are described where they are defined)
 // ---------------------------------------------------------------------------
 
-extern SDL_Surface *screen, *background, *ball, *bar_l, *bar_r, *menu;
+extern SDL_Surface *screen, *background, *ball, *bar_l, *bar_r, *menu, *icon;
 extern SDL_Rect BALL, BAR_L, BAR_R;
 extern SDL_Event event;
 extern paddle_pos L, R;
