@@ -51,7 +51,7 @@ SDL_Surface *ball = nullptr;        // the ball, white transparent
 SDL_Surface *bar_l = nullptr;       // the left paddle, white transparent
 SDL_Surface *bar_r = nullptr;       // the right paddle, white transparent
 SDL_Surface *menu = nullptr;        // the menu, drawn once at start
-static SDL_Surface *icon = nullptr; // the window icon, held like the others
+SDL_Surface *icon = nullptr;        // the window icon, kept to the end like the others
 
 SDL_Rect BALL = {0, 0, 0, 0};   // where the ball is drawn; clipped by SDL
 SDL_Rect BAR_L = {0, 0, 0, 0};  // left paddle: drawn here, contact-tested here

@@ -74,7 +74,7 @@ constexpr int kMenuPractice = 2;  // menu1: wall practice
 // Game state (roles are described where they are defined)
 // ---------------------------------------------------------------------------
 
-extern SDL_Surface *screen, *background, *ball, *bar_l, *bar_r, *menu;
+extern SDL_Surface *screen, *background, *ball, *bar_l, *bar_r, *menu, *icon;
 extern SDL_Rect BALL, BAR_L, BAR_R;
 extern SDL_Event event;
 extern paddle_pos L, R;
