@@ -3,7 +3,7 @@ away, image paths that are not files, a closed or broken stderr, and a mouse
 moving over the window while the game pauses to serve.
 
 Every case is the real game as a process in its own Xvfb. Races are run
-several times: RUNS (environment REBONDO_DESKTOP_RUNS, default 2) for the
+several times: RUNS (environment REBONDO_DESKTOP_RUNS, default 3) for the
 signal and lost-display tables.
 
 Usage: test_desktop.py GAME DATA_DIR
@@ -22,7 +22,7 @@ import unittest
 import xgame
 
 GAME = DATA = None
-RUNS = int(os.environ.get("REBONDO_DESKTOP_RUNS", "2"))
+RUNS = int(os.environ.get("REBONDO_DESKTOP_RUNS", "3"))
 SIGNAL_LIMIT = 0.5    # seconds from the signal to the end of the process
 DISPLAY_LIMIT = 1.0   # seconds from the display's loss to the end of the process
 ERROR_LIMIT = 5.0     # seconds for an error to be reported once its cause is there
@@ -231,18 +231,27 @@ PATHS = [
 
 class PathTest(DesktopTest):
     def test_paths_that_are_not_readable_files_are_refused(self):
+        """The menu image is read as the window opens, the ball once B is
+        pressed (again every half second, as a key sent just as the window
+        shows can come before SDL listens)."""
         server = self.server()
-        wrapper = WITHOUT_OVERRIDE if os.geteuid() == 0 else ()
+        wrapper = ()
+        if os.geteuid() == 0:
+            wrapper = WITHOUT_OVERRIDE
+            if subprocess.run(wrapper + ("true",), capture_output=True).returncode != 0:
+                self.skipTest("running as root, and setpriv cannot drop the capabilities")
         for kind, make, reason in PATHS:
             for image in ("menu", "ball"):
                 with self.subTest(case=kind, image=image):
                     folder = self.folder({image: make})
                     game = Run(folder, server.env(), wrapper=wrapper)
                     self.addCleanup(game.__exit__, None, None, None)
-                    if game.find_window(server) is not None and image == "ball":
-                        server.key("b")
-                    status, _ = game.end_within(ERROR_LIMIT)
-                    _, out, err = game.finish()
+                    if game.find_window(server) is not None:
+                        deadline = time.monotonic() + ERROR_LIMIT
+                        while game.alive() and time.monotonic() < deadline:
+                            server.key("b")
+                            game.end_within(0.5)
+                    status, out, err = game.finish(0)
                     self.assertEqual(status, 1, "stderr: %r" % err)
                     self.assertEqual(out, "")
                     self.assert_one_line(err, "data/%s.bmp: %s" % (image, reason))
@@ -269,6 +278,8 @@ class StderrTest(DesktopTest):
                 self.addCleanup(game.__exit__, None, None, None)
                 status, _ = game.end_within(xgame.START_TIMEOUT)
                 self.assertEqual(status, 1)
+                if kind == "closed":
+                    self.assertEqual(game.finish()[1], "")  # nothing went to stdout instead
 
 
 # ---------------------------------------------------------------------------
