@@ -116,7 +116,9 @@ SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGQUIT, signal.SIGHUP, signal.
 class SignalTest(DesktopTest):
     def test_signals_end_the_game(self):
         server = self.server()
-        # A sanitizer build reports SIGSEGV itself; here the game's own ending is tested.
+        # The game keeps a crash handler it finds in place: in a sanitizer
+        # build that is AddressSanitizer's, which reports the signal and exits
+        # 1. Without it the game's own ending is tested, as in a normal build.
         env = dict(server.env(), ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":handle_segv=0")
         for sig in SIGNALS:
             for screen in ("menu", "play"):
