@@ -27,6 +27,7 @@ SIGNAL_LIMIT = 0.5    # seconds from the signal to the end of the process
 DISPLAY_LIMIT = 1.0   # seconds from the display's loss to the end of the process
 ERROR_LIMIT = 5.0     # seconds for an error to be reported once its cause is there
 MOTIONS = 2000        # pointer motions during one serve pause (SDL 1.2 queues 128 events)
+SERVE_PAUSE = 1.5     # seconds the game sleeps before a lost ball is served again
 
 
 class Run(xgame.Game):
@@ -60,7 +61,9 @@ class DesktopTest(unittest.TestCase):
         cls.ball_size = (ball.width, ball.height)
         folder = xgame.game_folder(DATA)
         try:
-            cls.first_frame = xgame.compose(folder, 90, 90)  # the match, both paddles at start
+            # Frames of either mode with the paddles at their start height.
+            cls.frames = {"match": xgame.compose(folder, 90, 90),
+                          "practice": xgame.compose(folder, 90, None)}
         finally:
             shutil.rmtree(folder)
 
@@ -75,26 +78,41 @@ class DesktopTest(unittest.TestCase):
         return folder
 
     def start(self, server, screen, env=None, folder=None):
-        """The game with its window shown, in the menu or (pressing B until a
-        frame of the match shows) in play."""
+        """The game with its window shown, on one of the screens "menu",
+        "match", "practice" (the menu key is pressed until a frame of that
+        mode shows) or "serve pause" (the match's first, once the ball stands
+        at the right edge)."""
         game = Run(folder or self.folder(), env or server.env())
         self.addCleanup(game.__exit__, None, None, None)
         self.assertIsNotNone(game.find_window(server), "the game ended before its window showed")
-        if screen == "play":
-            self.enter_match(server, game)
+        if screen in ("match", "serve pause"):
+            self.enter(server, game, "b", "match")
+        if screen == "practice":
+            self.enter(server, game, "q", "practice")
+        if screen == "serve pause":
+            self.assertTrue(self.wait_for_serve_pause(server, game), "no serve pause showed")
         return game
 
-    def enter_match(self, server, game):
+    def enter(self, server, game, key, mode):
         deadline = time.monotonic() + xgame.START_TIMEOUT
         while time.monotonic() < deadline and game.alive():
-            server.key("b")
-            if xgame.wait_until(lambda: self.shows_match(server, game), timeout=1.0):
+            server.key(key)
+            if xgame.wait_until(lambda: self.shows(server, game, mode), timeout=1.0):
                 return
-        self.fail("the match never started")
+        self.fail("the %s never started" % mode)
 
-    def shows_match(self, server, game):
-        return game.alive() and xgame.shows_frame(server.screenshot(game.window), self.first_frame,
+    def shows(self, server, game, mode):
+        return game.alive() and xgame.shows_frame(server.screenshot(game.window), self.frames[mode],
                                                   *self.ball_size)
+
+    def ball_at_right_edge(self, server, game):
+        box = game.alive() and xgame.ball_box(server.screenshot(game.window), self.frames["match"])
+        return bool(box) and box[0] >= 312
+
+    def wait_for_serve_pause(self, server, game):
+        """The match's first ball passes the right paddle (both at their start
+        height), and the game pauses with the ball drawn at x 315."""
+        return xgame.wait_until(lambda: self.ball_at_right_edge(server, game), timeout=20.0)
 
     def assert_one_line(self, err, *words):
         lines = err.splitlines()
@@ -121,7 +139,7 @@ class SignalTest(DesktopTest):
         # 1. Without it the game's own ending is tested, as in a normal build.
         env = dict(server.env(), ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":handle_segv=0")
         for sig in SIGNALS:
-            for screen in ("menu", "play"):
+            for screen in ("menu", "match"):
                 for run in range(RUNS):
                     with self.subTest(signal=sig.name, screen=screen, run=run):
                         game = self.start(server, screen, env)
@@ -134,13 +152,13 @@ class SignalTest(DesktopTest):
 
     def test_close_request_is_still_ignored(self):
         server = self.server()
-        for screen in ("menu", "play"):
+        for screen in ("menu", "match"):
             with self.subTest(screen=screen):
                 game = self.start(server, screen)
                 server.close_request(game.window)
                 status, _ = game.end_within(1.0)
                 self.assertEqual(status, "alive")
-                server.key("space" if screen == "play" else "y")
+                server.key("space" if screen == "match" else "y")
                 self.assertEqual(game.finish(), (0, "", ""))
 
 
@@ -177,10 +195,19 @@ LOSSES = [
 ]
 
 
+# Where the game is when the display goes, and how long it may take to end.
+# The game reads nothing from the display while it sleeps in a serve pause,
+# so a loss there is seen once the pause is over. Wall practice stands for
+# play: its first ball is lost only after 1230 frames, each with a 3 ms
+# pause, so a loss made as soon as practice shows is never in a serve pause.
+SCREENS = [("menu", DISPLAY_LIMIT), ("practice", DISPLAY_LIMIT),
+           ("serve pause", SERVE_PAUSE + DISPLAY_LIMIT)]
+
+
 class DisplayTest(DesktopTest):
     def test_lost_display_ends_the_game_with_one_line(self):
         for kind, lose, line in LOSSES:
-            for screen in ("menu", "play"):
+            for screen, limit in SCREENS:
                 for run in range(RUNS):
                     with self.subTest(case=kind, screen=screen, run=run):
                         server = self.server()
@@ -189,7 +216,7 @@ class DisplayTest(DesktopTest):
                         status, took = game.end_within(5.0)
                         _, out, err = game.finish()
                         self.assertEqual(status, 1, "stderr: %r" % err)
-                        self.assertLessEqual(took, DISPLAY_LIMIT)
+                        self.assertLessEqual(took, limit)
                         self.assertEqual(out, "")
                         self.assertEqual(len(err.splitlines()), 1, "stderr: %r" % err)
                         self.assertRegex(err.rstrip("\n"), line)
@@ -290,13 +317,12 @@ class StderrTest(DesktopTest):
 
 class MotionTest(DesktopTest):
     def test_space_after_pointer_motion_in_a_serve_pause_quits(self):
-        """The match's first ball passes the right paddle (both at their start
-        height) and the game pauses with the ball drawn at x 315. In that
-        pause the pointer moves MOTIONS times over the window, then Space is
-        pressed: once the pause is over, the game quits."""
+        """In the match's first serve pause the pointer moves MOTIONS times
+        over the window, then Space is pressed: once the pause is over, the
+        game quits."""
         server = self.server()
         for attempt in range(3):
-            game = self.start(server, "play")
+            game = self.start(server, "match")
             if not self.wait_for_serve_pause(server, game):
                 game.__exit__(None, None, None)
                 continue
@@ -316,12 +342,6 @@ class MotionTest(DesktopTest):
             return
         self.fail("no serve pause was caught in 3 matches")
 
-    def ball_at_right_edge(self, server, game):
-        box = game.alive() and xgame.ball_box(server.screenshot(game.window), self.first_frame)
-        return bool(box) and box[0] >= 312
-
-    def wait_for_serve_pause(self, server, game):
-        return xgame.wait_until(lambda: self.ball_at_right_edge(server, game), timeout=20.0)
 
 
 if __name__ == "__main__":
