@@ -19,14 +19,19 @@
 // - Images are checked (bmp_check.cpp) before SDL decodes them; a missing or
 //   broken image, or a video failure, stops the game with one line on stderr
 //   and status 1. Otherwise the game writes nothing and ends only through
-//   exit(0).
+//   exit(0), or as the start-up glue (main.cpp) lets signals and a lost
+//   display end it.
 #include "rebondo.h"
 
 #include "bmp_check.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // ---------------------------------------------------------------------------
 // Constants (the numbers others need are in rebondo.h)
@@ -68,20 +73,33 @@ int menu1 = kMenuNone; // the menu choice
 // ---------------------------------------------------------------------------
 
 // The one way out on failure: one line on stderr, status 1. The exit handler
-// registered at start-up shuts SDL down.
-[[noreturn]] static void fatal(const char *what, const char *why, const char *hint)
+// registered at start-up shuts SDL down, unless at_once skips it (the display
+// is gone, and shutting SDL down would work on the dead connection).
+void fatal(const char *what, const char *why, const char *hint, bool at_once)
 {
     std::fprintf(stderr, "rebondo: %s: %s%s\n", what, why, hint);
+    if (at_once)
+        _exit(EXIT_FAILURE);
     std::exit(EXIT_FAILURE);
 }
 
-// Opens and decodes one image, or stops the game saying which file failed.
+// Opens and decodes one image, or stops the game saying which file failed
+// and why. Only a regular file is opened: opening a FIFO would wait for a
+// writer for ever, and a device has no end.
 static SDL_Surface *load_image(const char *path)
 {
-    SDL_RWops *rw = SDL_RWFromFile(path, "rb");
+    struct stat st;
+    SDL_RWops *rw = nullptr;
+    errno = 0;
+    if (stat(path, &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            fatal(path, "not a regular file", "");
+        rw = SDL_RWFromFile(path, "rb");
+    }
     if (rw == nullptr) {
-        const bool missing = errno == ENOENT || errno == ENOTDIR;
-        fatal(path, SDL_GetError(),
+        const int cause = errno;
+        const bool missing = cause == ENOENT || cause == ENOTDIR;
+        fatal(path, cause != 0 ? std::strerror(cause) : SDL_GetError(),
               missing ? " (start rebondo from the folder that holds data/)" : "");
     }
     if (const char *problem = bmp_problem(rw)) {
@@ -114,6 +132,10 @@ void init()
     screen = SDL_SetVideoMode(kScreenW, kScreenH, kScreenBpp, SDL_DOUBLEBUF);
     if (screen == nullptr)
         fatal("cannot open a 320x240 16-bit window", SDL_GetError(), "");
+    // The game never reads the mouse. Left in the queue, pointer motion fills
+    // it during the serve pause (SDL 1.2 holds 128 events) and a key pressed
+    // after it is lost.
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_WM_SetCaption(kCaption, nullptr);
     icon = load_image(kIconPath);
     SDL_WM_SetIcon(icon, nullptr);

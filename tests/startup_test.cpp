@@ -3,6 +3,7 @@
 // runs the whole game in a child process, from a data folder of its own.
 #include "harness.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -42,6 +43,7 @@ public:
     {
         fs::resize_file(root_ / "data" / image, keep);
     }
+    fs::path at(const char *image) const { return root_ / "data" / image; }
     void enter() const { fs::current_path(root_); }  // in the child only
 
 private:
@@ -163,7 +165,8 @@ const FailCase kFailCases[] = {
     {"unknown_video_driver", [](GameDir &) { setenv("SDL_VIDEODRIVER", "nonesuch", 1); },
      SDLK_b, "rebondo: cannot start SDL video: [^\n]+\n"},
     {"icon_missing", [](GameDir &d) { d.remove("ico.bmp"); }, SDLK_b,
-     "rebondo: data/ico\\.bmp: [^\n]+ \\(start rebondo from the folder that holds data/\\)\n"},
+     "rebondo: data/ico\\.bmp: No such file or directory "
+     "\\(start rebondo from the folder that holds data/\\)\n"},
     {"menu_missing", [](GameDir &d) { d.remove("menu.bmp"); }, SDLK_b,
      "rebondo: data/menu\\.bmp: [^\n]*folder that holds data/[^\n]*\n"},
     {"menu_not_a_bmp", [](GameDir &d) { d.write("menu.bmp", "\x89PNG\r\n\x1a\n0000"); }, SDLK_b,
@@ -174,6 +177,33 @@ const FailCase kFailCases[] = {
      "rebondo: data/ball\\.bmp: [^\n]+\n"},
     {"right_paddle_missing", [](GameDir &d) { d.remove("bar_r.bmp"); }, SDLK_q,
      "rebondo: data/bar_r\\.bmp: [^\n]*folder that holds data/[^\n]*\n"},
+    // Paths that are not regular files are refused before anything opens them:
+    // a FIFO without a writer would block the open for ever.
+    {"ball_is_a_fifo",
+     [](GameDir &d) {
+         d.remove("ball.bmp");
+         mkfifo(d.at("ball.bmp").c_str(), 0600);
+     },
+     SDLK_b, "rebondo: data/ball\\.bmp: not a regular file\n"},
+    {"menu_links_to_a_device",
+     [](GameDir &d) {
+         d.remove("menu.bmp");
+         fs::create_symlink("/dev/zero", d.at("menu.bmp"));
+     },
+     SDLK_b, "rebondo: data/menu\\.bmp: not a regular file\n"},
+    {"icon_is_a_folder",
+     [](GameDir &d) {
+         d.remove("ico.bmp");
+         fs::create_directory(d.at("ico.bmp"));
+     },
+     SDLK_b, "rebondo: data/ico\\.bmp: not a regular file\n"},
+    // A file that cannot be opened names the system's reason.
+    {"background_symlink_loop",
+     [](GameDir &d) {
+         d.remove("background.bmp");
+         fs::create_symlink("background.bmp", d.at("background.bmp"));
+     },
+     SDLK_q, "rebondo: data/background\\.bmp: Too many levels of symbolic links\n"},
 };
 
 class FailTest : public StartupTest, public ::testing::WithParamInterface<FailCase> {};
