@@ -48,7 +48,7 @@ fi
 work=$(mktemp -d)
 game_pid=""
 cleanup() {
-  # The game turns SIGTERM into an event it ignores: only SIGKILL ends it.
+  # SIGKILL: the game may be stopped (SIGSTOP) between two grabs.
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
   xsession_stop
   rm -rf "$work"

@@ -262,7 +262,8 @@ class Game:
         return self
 
     def __exit__(self, *exc):
-        # The game turns SIGTERM into a quit event that it ignores.
+        # SIGKILL: a game left running by a failed test may be stopped
+        # (SIGSTOP) or stuck, and must end whatever state it is in.
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGKILL)
         self.proc.wait()
