@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // The six images in data/, as SDL reads them: sizes, pixel formats, the white
 // colour key around the ball and paddles, a background that cannot hide the
 // ball, and a menu that carries its lettering. Run from the folder that holds

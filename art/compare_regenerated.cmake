@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Rebondo authors
+# SPDX-License-Identifier: MIT
+#
 # Runs the generator into OUT_DIR and requires each image to be byte for byte
 # the one committed in DATA_DIR.
 #   cmake -DMAKE_ART=... -DOUT_DIR=... -DDATA_DIR=... -P compare_regenerated.cmake

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // frame_cost: times the blits of one play frame (background, both paddles,
 // ball, flip) on the game's 320 x 240 16-bit screen (sizes from rebondo.h), for two sets of images,
 // alternating between them in one run so that both see the same machine.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // make_art: paints Rebondo's six images and writes them as BMP files.
 //
 //   make_art OUTDIR            the game's images: RGB565 (BI_BITFIELDS) for the

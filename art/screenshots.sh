@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Rebondo authors
+# SPDX-License-Identifier: MIT
+#
 # Takes the README's pictures from the real game window under a virtual X
 # server, so they can be remade whenever the art changes:
 #   docs/menu.png   the menu as the game shows it

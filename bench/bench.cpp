@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // Runs the floor loop and both play modes of the real game with the frame
 // recorder preloaded, under whatever video driver the environment selects,
 // and prints one Markdown table row:

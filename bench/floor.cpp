@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // The least frame the game can have: the same window, and a loop of only the
 // frame pause and the flip. Runs the number of frames given as its argument.
 #include "rebondo.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // Frame recorder, loaded into an unchanged rebondo (or the floor loop) with
 // LD_PRELOAD. It wraps SDL_Flip, SDL_Delay and SDL_UpperBlit, forwarding each
 // to SDL, and:

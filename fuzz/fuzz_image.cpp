@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // Fuzzes the game's image loading with libFuzzer: the game's header check
 // (src/bmp_check.cpp, built into this target with the fuzzer's
 // instrumentation), then SDL's BMP decoder, then what the game does with a

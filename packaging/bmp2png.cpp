@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // Writes the window icon as a PNG for the desktop's icon theme: loads a BMP
 // with SDL (any depth SDL reads) and writes 8-bit RGBA, the image data kept
 // in stored (uncompressed) deflate blocks, so nothing beyond SDL is needed.

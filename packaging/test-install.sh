@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Rebondo authors
+# SPDX-License-Identifier: MIT
+#
 # Install checks, each on a fresh install into a temporary prefix.
 # Usage: test-install.sh launch|metadata|deb|lintian|reproducible BUILD_DIR
 #   launch    the installed tree is complete; PREFIX/bin/rebondo, started from an

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // The image header check. It reads the headers the way SDL 1.2's BMP loader
 // reads them, and refuses what that loader would choke on or decode wrongly.
 #include "bmp_check.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // The image header check: what the game reads before it lets SDL decode a
 // BMP file, so that a broken or hostile file ends the game with a reason
 // instead of upsetting SDL's loader.

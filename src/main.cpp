@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // Start-up glue. Where SDL brings its own (it renames main to SDL_main, as on
 // Windows and macOS), SDL's is used. SDL 1.2 has none on Linux, so this is its
 // equivalent: SDL is shut down by the exit handler on every way out, and the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // Rebondo: a ball bounces in a 320 x 240 window; paddles on Q/A and Up/Down
 // send it back. The menu picks the two-paddle match (B), wall practice (Q) or
 // quit (Y); Space quits a game.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // Rebondo: the game's numbers, state and functions, shared by the start-up
 // glue (main.cpp), the tests, the benchmark and the art tools. Everything
 // declared here is defined in rebondo.cpp.

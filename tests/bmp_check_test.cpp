@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // The image header check, one rule at a time. Each case starts from a small
 // valid file that passes, and changes one header field (or the file's
 // length) so that exactly the rule named breaks; the expected text is what

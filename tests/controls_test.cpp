@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // The play keys: paddle steps and limits, several presses in a frame, the
 // events that are ignored, and Space as a real exit.
 #include "harness.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // Test harness: the game runs on real SDL (dummy video driver), but the test
 // executables are linked with --wrap over
 //   SDL_Delay, SDL_Flip, SDL_UpperBlit        (the calls of a frame)

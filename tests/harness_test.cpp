@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // The harness itself: a test cannot pass because the game ended the process.
 // Each case runs in a child that does NOT expect an exit, as an ordinary test
 // body does, and shows what such a test sees.

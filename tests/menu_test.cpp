@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // The menu: which choice is recorded from the pending events, what is
 // ignored, Y as a real exit, and when the menu flips.
 #include "harness.h"

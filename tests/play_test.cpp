@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // The two play loops, run frame by frame in a child process that Space ends.
 // Expected trajectories are worked out by hand from the rules: the ball moves
 // one pixel per axis per frame; where it turns, shakes or is served is what

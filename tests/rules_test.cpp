@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // The ball rules: the contact test, the rebound off the top and bottom edges,
 // and the match's miss check with its serve.
 #include "harness.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
 // The game from its entry: the start-up calls in order, the menu's hand-over
 // to either mode, quitting from the menu, and the fatal errors. Each case
 // runs the whole game in a child process, from a data folder of its own.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Rebondo authors
+# SPDX-License-Identifier: MIT
+#
 # A private X server for the built game, and the window and key chores around
 # it. Sourced by bash scripts (the install test, the benchmark, the
 # screenshots, the fresh-Debian check), not run:

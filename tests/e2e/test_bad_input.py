@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Rebondo authors
+# SPDX-License-Identifier: MIT
+
 """Broken images and a missing video device: the game must stop with status 1
 and one line on stderr naming the problem, never crash or hang.
 

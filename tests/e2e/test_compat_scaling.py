@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Rebondo authors
+# SPDX-License-Identifier: MIT
+
 """The larger window that sdl12-compat offers: with SDL12COMPAT_WINDOW_SCALING=2
 and SDL12COMPAT_SCALE_METHOD=nearest the game shows a 640 x 480 window with
 every pixel doubled, and still answers its keys.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Rebondo authors
+# SPDX-License-Identifier: MIT
+
 """What a terminal and a desktop do to the game: signals, a display that goes
 away, image paths that are not files, a closed or broken stderr, and a mouse
 moving over the window while the game pauses to serve.

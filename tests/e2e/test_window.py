@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Rebondo authors
+# SPDX-License-Identifier: MIT
+
 """The game as a player meets it: its window, menu, keys and exits, in a real X server.
 
 Usage: test_window.py GAME DATA_DIR

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Rebondo authors
+# SPDX-License-Identifier: MIT
+
 """Runs the real game in its own Xvfb server and reads what it shows.
 
 Shared by the end-to-end and bad-input tests. Everything here goes through
