@@ -8,9 +8,9 @@
 #             unrelated folder under a private Xvfb, opens the "Rebondo" window
 #             and quits with Y (status 0, nothing written); the same after the
 #             whole tree is moved, started through a symbolic link
-#   metadata  desktop-file-validate, man --warnings and appstreamcli validate
-#             --pedantic find nothing to say about the desktop entry, the man page
-#             and the AppStream metadata; the 32 pixel icon shows data/ico.bmp,
+#   metadata  desktop-file-validate and man --warnings find nothing to say about
+#             the desktop entry and the man page, appstreamcli validate --pedantic
+#             no error or warning in the AppStream metadata; the 32 pixel icon shows data/ico.bmp,
 #             the 64 and 128 pixel ones are painted at their size, not enlarged;
 #             the install says how to start the game (not when DESTDIR is set)
 #   deb       packaging/make-deb builds a .deb (into BUILD_DIR/test-deb) in
@@ -132,9 +132,12 @@ metadata)
     [ "$differing" -lt $((size * size / 10)) ] ||
       fail "the $size pixel icon differs from the 32 pixel design in $differing of $((size * size)) pixels"
   done
-  # AppStream: valid with nothing to remark, even pedantically.
+  # AppStream: valid, with no error or warning even pedantically. Notes are
+  # shown, not failed: AppStream 0.16 (Debian 12) does not know the
+  # <developer> tag that 1.0 (Debian 13) asks for in place of <developer_name>.
   quiet_or_fail "appstreamcli validate" appstreamcli validate --pedantic --no-net --no-color "$prefix/$metainfo"
-  grep -qvE '^(✔ )?Validation was successful' "$tmp/says" && { cat "$tmp/says" >&2; fail "appstreamcli has remarks"; }
+  grep -qE '^[EW]: ' "$tmp/says" && { cat "$tmp/says" >&2; fail "appstreamcli reports errors or warnings"; }
+  grep -E '^[IP]: ' "$tmp/says" || true
   # The install said how to start the game, this prefix's bin/ not being on
   # PATH; an install for packaging (DESTDIR) says nothing of the kind.
   grep -qF "  $prefix/bin/rebondo" "$tmp/install.log" || { cat "$tmp/install.log" >&2; fail "no hint how to start the game"; }

@@ -198,6 +198,12 @@ LOSSES = [
 ]
 
 
+# Lines that a system library prints itself before the game hears of the
+# loss, which the game cannot hold back: Mesa's GLX library (sdl12-compat
+# draws through it on Debian 13) when the window it draws into is destroyed.
+NOT_OURS = {"failed to create drawable"}
+
+
 # Where the game is when the display goes, and how long it may take to end.
 # The game reads nothing from the display while it sleeps in a serve pause,
 # so a loss there is seen once the pause is over. Wall practice stands for
@@ -221,8 +227,9 @@ class DisplayTest(DesktopTest):
                         self.assertEqual(status, 1, "stderr: %r" % err)
                         self.assertLessEqual(took, limit)
                         self.assertEqual(out, "")
-                        self.assertEqual(len(err.splitlines()), 1, "stderr: %r" % err)
-                        self.assertRegex(err.rstrip("\n"), line)
+                        ours = [l for l in err.splitlines() if l not in NOT_OURS]
+                        self.assertEqual(len(ours), 1, "stderr: %r" % err)
+                        self.assertRegex(ours[0], line)
 
 
 # ---------------------------------------------------------------------------
