@@ -8,7 +8,8 @@
 //   make_art OUTDIR --24bit    all six as plain 24-bit BMPs, for comparing the
 //                              cost of a frame
 //   make_art OUTDIR --icons    the desktop's larger icons, icon-64.bmp and
-//                              icon-128.bmp (24-bit), painted at their own size
+//                              icon-128.bmp (24-bit), painted at their own size,
+//                              and rebondo.ico for Windows (32, 64 and 128)
 //
 // Deliberate choices:
 // - Everything is painted with integer arithmetic from the tables below, so
@@ -589,6 +590,51 @@ static Bytes encode_bmp(const Canvas &c, unsigned bpp)
     return b;
 }
 
+// A Windows icon file holding one opaque 32-bit image per canvas: the
+// directory, then each image as a DIB of twice its height (colour rows, then
+// the transparency mask, all clear), rows bottom-up.
+static Bytes encode_ico(const std::vector<Canvas> &sizes)
+{
+    const std::uint32_t kDirSize = 6, kEntrySize = 16, kInfoSize = 40;
+    Bytes b;
+    put16(b, 0);  // reserved
+    put16(b, 1);  // an icon
+    put16(b, static_cast<unsigned>(sizes.size()));
+    std::uint32_t offset = kDirSize + kEntrySize * static_cast<std::uint32_t>(sizes.size());
+    for (const Canvas &c : sizes) {
+        const std::uint32_t maskPitch = (static_cast<std::uint32_t>(c.w) + 31) / 32 * 4;
+        const std::uint32_t length = kInfoSize + (4 * c.w + maskPitch) * static_cast<std::uint32_t>(c.h);
+        b.push_back(static_cast<unsigned char>(c.w & 0xFF));  // 256 would be 0
+        b.push_back(static_cast<unsigned char>(c.h & 0xFF));
+        b.push_back(0);  // no palette
+        b.push_back(0);
+        put16(b, 1);   // planes
+        put16(b, 32);  // bits per pixel
+        put32(b, length);
+        put32(b, offset);
+        offset += length;
+    }
+    for (const Canvas &c : sizes) {
+        const std::uint32_t maskPitch = (static_cast<std::uint32_t>(c.w) + 31) / 32 * 4;
+        put32(b, kInfoSize);
+        put32(b, static_cast<std::uint32_t>(c.w));
+        put32(b, static_cast<std::uint32_t>(2 * c.h));
+        put16(b, 1);
+        put16(b, 32);
+        put32(b, kBiRgb);
+        put32(b, 0);  // image size: may be 0 for BI_RGB
+        put32(b, 0);
+        put32(b, 0);
+        put32(b, 0);
+        put32(b, 0);
+        for (int y = c.h - 1; y >= 0; --y)
+            for (int x = 0; x < c.w; ++x)
+                put32(b, 0xFF000000u | c.px[static_cast<size_t>(y) * c.w + x]);  // BGRA in memory
+        b.resize(b.size() + maskPitch * static_cast<std::uint32_t>(c.h), 0);
+    }
+    return b;
+}
+
 static void write_file(const std::string &path, const Bytes &bytes)
 {
     std::FILE *f = std::fopen(path.c_str(), "wb");
@@ -615,8 +661,12 @@ int main(int argc, char *argv[])
     }
     const std::string dir = std::string(argv[1]) + "/";
     if (icons) {
-        for (int side : kDesktopIconSides)
-            write_file(dir + "icon-" + std::to_string(side) + ".bmp", encode_bmp(paint_icon(side), 24));
+        std::vector<Canvas> windows = {paint_icon(kIconSide)};
+        for (int side : kDesktopIconSides) {
+            windows.push_back(paint_icon(side));
+            write_file(dir + "icon-" + std::to_string(side) + ".bmp", encode_bmp(windows.back(), 24));
+        }
+        write_file(dir + "rebondo.ico", encode_ico(windows));
         return EXIT_SUCCESS;
     }
     const unsigned screenBpp = all24 ? 24 : 16;  // for the images the game blits

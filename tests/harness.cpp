@@ -3,12 +3,18 @@
 
 #include "harness.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <random>
 
 // ---------------------------------------------------------------------------
 // The trace, in memory shared with forked children
@@ -23,15 +29,43 @@ struct SharedTrace {
     Call calls[kTraceCap];
 };
 
+#ifdef _WIN32
+// Windows has no fork: a death test's child is the test program started
+// again, told by gtest which test to run. It finds the parent's trace by the
+// name of the mapping, which the parent leaves in the environment it passes on.
+static const char kTraceEnv[] = "REBONDO_TEST_TRACE";
+
+static SharedTrace *map_trace()
+{
+    const char *inherited = std::getenv(kTraceEnv);
+    HANDLE h;
+    if (inherited != nullptr) {
+        h = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, inherited);
+    } else {
+        const std::string name = "rebondo-test-trace-" + std::to_string(GetCurrentProcessId());
+        h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                               sizeof(SharedTrace), name.c_str());
+        set_env(kTraceEnv, name.c_str());
+    }
+    void *p = h ? MapViewOfFile(h, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedTrace)) : nullptr;
+    if (p == nullptr)
+        std::abort();
+    return static_cast<SharedTrace *>(p);  // the handle stays open to the end
+}
+#else
+static SharedTrace *map_trace()
+{
+    void *p = mmap(nullptr, sizeof(SharedTrace), PROT_READ | PROT_WRITE,
+                   MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        std::abort();
+    return static_cast<SharedTrace *>(p);
+}
+#endif
+
 static SharedTrace *shared_trace()
 {
-    static SharedTrace *t = [] {
-        void *p = mmap(nullptr, sizeof(SharedTrace), PROT_READ | PROT_WRITE,
-                       MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            std::abort();
-        return static_cast<SharedTrace *>(p);
-    }();
+    static SharedTrace *t = map_trace();
     return t;
 }
 
@@ -341,6 +375,30 @@ bool queue_empty()
 }
 
 // ---------------------------------------------------------------------------
+// What differs between Linux and Windows
+// ---------------------------------------------------------------------------
+
+void set_env(const char *name, const char *value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 1);
+#endif
+}
+
+std::filesystem::path make_temp_folder(const char *prefix)
+{
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    for (;;) {
+        const std::filesystem::path folder = tmp / (prefix + std::to_string(seed()));
+        if (std::filesystem::create_directory(folder))
+            return folder;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Fixture
 // ---------------------------------------------------------------------------
 
@@ -354,7 +412,7 @@ static void start_sdl_once()
     if (started)
         return;
     started = true;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    set_env("SDL_VIDEODRIVER", "dummy");
     init();
     init_graphics();
     start_ball = move;

@@ -26,6 +26,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -78,6 +79,11 @@ int count_flips(const std::vector<Call> &t);
 std::vector<std::string> call_names(const std::vector<Call> &t);
 // Ball positions split around each serve pause: [before first serve, after, ...].
 std::vector<std::vector<Pos>> rallies(const std::vector<Call> &t);
+
+// What differs between Linux and the Windows build: setting a variable of the
+// environment, and a new empty folder in the system's temporary folder.
+void set_env(const char *name, const char *value);
+std::filesystem::path make_temp_folder(const char *prefix);
 
 // Event injection.
 void push_key(SDLKey key, SDLMod mod = KMOD_NONE, Uint8 type = SDL_KEYDOWN);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,8 +33,7 @@ class GameDir {
 public:
     GameDir()
     {
-        char tmpl[] = "/tmp/rebondo-test-XXXXXX";
-        root_ = mkdtemp(tmpl);
+        root_ = make_temp_folder("rebondo-test-");
         fs::copy("data", root_ / "data");
     }
     ~GameDir() { fs::remove_all(root_); }
@@ -57,7 +57,7 @@ class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        set_env("SDL_VIDEODRIVER", "dummy");
         trace_clear();
     }
 };
@@ -156,6 +156,16 @@ TEST_F(StartupTest, YInTheMenuQuitsBeforeThePlayImagesAreRead)
 // Fatal errors: one line on stderr naming what failed, status 1.
 // ---------------------------------------------------------------------------
 
+// Exactly one line, which matches the regular expression. The one-line rule
+// is checked on its own: on Windows gtest's regular expressions are its
+// simple ones, without bracket expressions, and their '.' may match a '\n'.
+::testing::Matcher<const std::string &> one_line(const char *regex)
+{
+    using namespace ::testing;
+    return AllOf(MatchesRegex(regex), EndsWith("\n"),
+                 ResultOf([](const std::string &s) { return std::count(s.begin(), s.end(), '\n'); }, 1));
+}
+
 struct FailCase {
     const char *name;
     void (*prepare)(GameDir &);
@@ -165,23 +175,32 @@ struct FailCase {
 };
 
 const FailCase kFailCases[] = {
-    {"unknown_video_driver", [](GameDir &) { setenv("SDL_VIDEODRIVER", "nonesuch", 1); },
-     SDLK_b, "rebondo: cannot start SDL video: [^\n]+\n"},
+    {"unknown_video_driver", [](GameDir &) { set_env("SDL_VIDEODRIVER", "nonesuch"); },
+     SDLK_b, "rebondo: cannot start SDL video: .+\n"},
     {"icon_missing", [](GameDir &d) { d.remove("ico.bmp"); }, SDLK_b,
      "rebondo: data/ico\\.bmp: No such file or directory "
      "\\(start rebondo from the folder that holds data/\\)\n"},
     {"menu_missing", [](GameDir &d) { d.remove("menu.bmp"); }, SDLK_b,
-     "rebondo: data/menu\\.bmp: [^\n]*folder that holds data/[^\n]*\n"},
+     "rebondo: data/menu\\.bmp: .*folder that holds data/.*\n"},
     {"menu_not_a_bmp", [](GameDir &d) { d.write("menu.bmp", "\x89PNG\r\n\x1a\n0000"); }, SDLK_b,
-     "rebondo: data/menu\\.bmp: [^\n]+\n"},
+     "rebondo: data/menu\\.bmp: .+\n"},
     {"background_empty", [](GameDir &d) { d.write("background.bmp", ""); }, SDLK_b,
-     "rebondo: data/background\\.bmp: [^\n]+\n"},
+     "rebondo: data/background\\.bmp: .+\n"},
     {"ball_truncated", [](GameDir &d) { d.truncate("ball.bmp", 60); }, SDLK_q,
-     "rebondo: data/ball\\.bmp: [^\n]+\n"},
+     "rebondo: data/ball\\.bmp: .+\n"},
     {"right_paddle_missing", [](GameDir &d) { d.remove("bar_r.bmp"); }, SDLK_q,
-     "rebondo: data/bar_r\\.bmp: [^\n]*folder that holds data/[^\n]*\n"},
-    // Paths that are not regular files are refused before anything opens them:
-    // a FIFO without a writer would block the open for ever.
+     "rebondo: data/bar_r\\.bmp: .*folder that holds data/.*\n"},
+    // Paths that are not regular files are refused before anything opens them.
+    {"icon_is_a_folder",
+     [](GameDir &d) {
+         d.remove("ico.bmp");
+         fs::create_directory(d.at("ico.bmp"));
+     },
+     SDLK_b, "rebondo: data/ico\\.bmp: not a regular file\n"},
+#ifndef _WIN32
+    // Not on Windows, which has neither FIFOs nor /dev/zero, and lets only a
+    // privileged account make a symbolic link.
+    // A FIFO without a writer would block the open for ever.
     {"ball_is_a_fifo",
      [](GameDir &d) {
          d.remove("ball.bmp");
@@ -194,12 +213,6 @@ const FailCase kFailCases[] = {
          fs::create_symlink("/dev/zero", d.at("menu.bmp"));
      },
      SDLK_b, "rebondo: data/menu\\.bmp: not a regular file\n"},
-    {"icon_is_a_folder",
-     [](GameDir &d) {
-         d.remove("ico.bmp");
-         fs::create_directory(d.at("ico.bmp"));
-     },
-     SDLK_b, "rebondo: data/ico\\.bmp: not a regular file\n"},
     // A file that cannot be opened names the system's reason.
     {"background_symlink_loop",
      [](GameDir &d) {
@@ -207,6 +220,7 @@ const FailCase kFailCases[] = {
          fs::create_symlink("background.bmp", d.at("background.bmp"));
      },
      SDLK_q, "rebondo: data/background\\.bmp: Too many levels of symbolic links\n"},
+#endif
 };
 
 class FailTest : public StartupTest, public ::testing::WithParamInterface<FailCase> {};
@@ -216,8 +230,7 @@ TEST_P(FailTest, StopsWithOneLineAndStatusOne)
     const FailCase &c = GetParam();
     GameDir dir;
     script_set(choose(c.menu_key, 1));
-    EXPECT_GAME_EXIT((c.prepare(dir), dir.enter(), run_game()), 1,
-                     ::testing::MatchesRegex(c.line));
+    EXPECT_GAME_EXIT((c.prepare(dir), dir.enter(), run_game()), 1, one_line(c.line));
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, FailTest, ::testing::ValuesIn(kFailCases),
@@ -230,8 +243,8 @@ TEST_F(StartupTest, RefusedVideoModeStopsWithOneLine)
     s.refuse_video_mode = true;
     script_set(s);
     EXPECT_GAME_EXIT((dir.enter(), run_game()), 1,
-                     ::testing::MatchesRegex("rebondo: cannot open a 320x240 16-bit window: "
-                                             "Couldn't set video mode \\(refused by the test\\)\n"));
+                     one_line("rebondo: cannot open a 320x240 16-bit window: "
+                              "Couldn't set video mode \\(refused by the test\\)\n"));
     // Nothing is drawn on a window that does not exist.
     EXPECT_EQ(call_names(trace()), (std::vector<std::string>{"SDL_Init", "SDL_SetVideoMode"}));
 }
