@@ -174,10 +174,10 @@ class BadInputTest(unittest.TestCase):
                     self.assert_refused(result, "data/%s.bmp: " % name)
 
     def test_no_video(self):
-        cases = [
-            ("x11 without a server", {"SDL_VIDEODRIVER": "x11", "DISPLAY": free_display()}),
-            ("unknown driver", {"SDL_VIDEODRIVER": "nosuchdriver", "DISPLAY": self.server.display}),
-        ]
+        cases = [("unknown driver", {"SDL_VIDEODRIVER": "nosuchdriver", "DISPLAY": self.server.display})]
+        # On Windows SDL has no x11 driver, and Wine itself needs the display.
+        if not xgame.is_windows(GAME):
+            cases.append(("x11 without a server", {"SDL_VIDEODRIVER": "x11", "DISPLAY": free_display()}))
         for kind, settings in cases:
             with self.subTest(case=kind):
                 folder = xgame.game_folder(DATA)

@@ -39,6 +39,8 @@ class GameTest(unittest.TestCase):
         game = xgame.Game(GAME, self.folder, self.server.env())
         self.addCleanup(game.__exit__, None, None, None)
         self.assertIsNotNone(game.find_window(self.server), "the game ended before its window showed")
+        if game.windows:  # SDL's glue sends the output to these files while the game runs
+            self.assertEqual(game.redirected(), list(xgame.REDIRECTED))
         return game
 
     def expect_frame(self, game, left_top, right_top):
@@ -58,14 +60,14 @@ class GameTest(unittest.TestCase):
         game.press_until(self.server, [key], game.ended)
         status, out, err = game.finish()
         self.assertEqual((status, out, err), (0, "", ""))
+        if game.windows:  # and removes them, empty, at an orderly end
+            self.assertEqual(game.redirected(), [])
 
 
 class WindowTest(GameTest):
     def test_window_title_icon_and_menu(self):
         game = self.start()
-        info = self.server.run("xwininfo", "-id", str(game.window))
-        self.assertRegex(info, r"Width: 320\n")
-        self.assertRegex(info, r"Height: 240\n")
+        self.assertEqual(game.client_size(self.server), (320, 240))
         # The caption is set just after the window opens.
         props = xgame.wait_until(lambda: self.titled(game))
         self.assertTrue(props, "the window is not titled Rebondo")
@@ -82,7 +84,7 @@ class WindowTest(GameTest):
         wrong = []
 
         def menu_shown():
-            shot = self.server.screenshot(game.window)
+            shot = game.screenshot(self.server)
             self.assertEqual((shot.width, shot.height), (320, 240))
             wrong[:] = [(x, y) for y in range(240) for x in range(320)
                         if xgame.differs(shot.pixel(x, y), menu.pixel(x, y))]
@@ -98,7 +100,9 @@ class WindowTest(GameTest):
 
     def icon(self, game, props):
         """The icon as the window manager gets it: SDL 1.2 sets a pixmap in
-        WM_HINTS, the SDL2-backed library sets _NET_WM_ICON instead."""
+        WM_HINTS, the SDL2-backed library sets _NET_WM_ICON instead, and so
+        does Wine, from the icon of the window's class: for the Windows game,
+        the .exe's own icon, the same picture as data/ico.bmp."""
         hint = re.search(r"bitmap id # to use for icon: (0x[0-9a-f]+)", props)
         if hint:
             return self.server.pixmap(int(hint.group(1), 16))

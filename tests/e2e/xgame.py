@@ -3,7 +3,13 @@
 
 """Runs the real game in its own Xvfb server and reads what it shows.
 
-Shared by the end-to-end and bad-input tests. Everything here goes through
+Shared by the end-to-end and bad-input tests. The game is the Linux program,
+or the Windows one (a path ending in .exe), which runs under Wine through
+tools/wine-run: Game and the tests are the same for both, and Game takes
+care of what differs (the program is copied into the game's folder, since
+SDL's start-up glue on Windows writes stdout.txt and stderr.txt beside it;
+its output is read from those files; keys go to the focused window; the
+screenshots are cut to the client area inside the frame Wine draws). Everything here goes through
 the tools a person's desktop has: Xvfb for the display, xdotool for XTEST
 keys, xwininfo/xprop for the window's properties, ImageMagick for screenshots
 and for decoding BMP files. Two things have no command-line tool on Debian 12
@@ -14,6 +20,7 @@ manager's close request.
 import ctypes
 import ctypes.util
 import os
+import re
 import shutil
 import signal
 import struct
@@ -27,6 +34,15 @@ IMAGES = ("ico", "menu", "background", "ball", "bar_l", "bar_r")
 # The window is 16 bits per pixel (5-6-5), so a 24-bit image comes back with
 # its low bits dropped or refilled: a channel may move by up to 7.
 CHANNEL_TOLERANCE = 8
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WINE_RUN = os.path.join(HERE, "..", "..", "tools", "wine-run")
+REDIRECTED = ("stdout.txt", "stderr.txt")  # what SDL's glue makes on Windows
+
+# With no window manager (the prefix's Managed=N), Wine draws the window's
+# frame itself: a border of 3 pixels all round and a caption of 19 more above.
+WINE_BORDER = 3
+WINE_CAPTION = 19
 
 START_TIMEOUT = 20.0   # seconds to wait for the window (slow under sanitizers)
 EXIT_TIMEOUT = 15.0    # seconds to wait for the process to end
@@ -251,13 +267,37 @@ class XServer:
         self.x.XFlush(self.dpy)
 
 
+def is_windows(binary):
+    """True for the Windows build of the game, which runs under Wine."""
+    return binary.lower().endswith(".exe")
+
+
+def windows_copy(binary, folder, env):
+    """For the Windows game: copies it and the DLLs beside it into the game's
+    folder, and returns the command and environment that start it there.
+    SDL for Windows has no x11 driver: a request for it means its own."""
+    here = os.path.dirname(binary)
+    for name in os.listdir(here):
+        if name.lower().endswith((".exe", ".dll")):
+            shutil.copy(os.path.join(here, name), folder)
+    env = dict(env)
+    if env.get("SDL_VIDEODRIVER") == "x11":
+        del env["SDL_VIDEODRIVER"]
+    return [WINE_RUN, os.path.join(folder, os.path.basename(binary))], env
+
+
 class Game:
     """The game as a real process, started from a folder holding data/."""
 
     def __init__(self, binary, folder, env):
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen([binary], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+        self.folder = folder
+        self.windows = is_windows(binary)
+        command = [binary]
+        if self.windows:
+            command, env = windows_copy(binary, folder, env)
+        self.proc = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self.out, stderr=self.err)
         self.window = None
 
@@ -276,6 +316,36 @@ class Game:
     def alive(self):
         return self.proc.poll() is None
 
+    def redirected(self):
+        """Which of stdout.txt and stderr.txt are in the game's folder now."""
+        return [name for name in REDIRECTED if os.path.exists(os.path.join(self.folder, name))]
+
+    def client_offset(self):
+        """Where the game's 320 x 240 picture starts in its X window."""
+        return (WINE_BORDER, WINE_BORDER + WINE_CAPTION) if self.windows else (0, 0)
+
+    def client_size(self, server):
+        """The size of the window's client area, read from its X window."""
+        info = server.run("xwininfo", "-id", str(self.window))
+        width = int(re.search(r"Width: (\d+)", info).group(1))
+        height = int(re.search(r"Height: (\d+)", info).group(1))
+        if self.windows:
+            return width - 2 * WINE_BORDER, height - 2 * WINE_BORDER - WINE_CAPTION
+        return width, height
+
+    def screenshot(self, server):
+        """The client area, as the player sees it."""
+        shot = server.screenshot(self.window)
+        x0, y0 = self.client_offset()
+        if (x0, y0) == (0, 0):
+            return shot
+        width, height = min(SCREEN_W, shot.width - x0), min(SCREEN_H, shot.height - y0)
+        client = Image.blank(width, height)
+        for y in range(height):
+            i = 3 * ((y0 + y) * shot.width + x0)
+            client.rgb[3 * y * width:3 * (y + 1) * width] = shot.rgb[i:i + 3 * width]
+        return client
+
     def find_window(self, server, timeout=START_TIMEOUT):
         """The game's top-level window once it is mapped, or None if the game ended first."""
         deadline = time.monotonic() + timeout
@@ -291,6 +361,13 @@ class Game:
             if found and subprocess.run(
                     ["xdotool", "mousemove", "--window", found[0], "160", "120"],
                     env=dict(os.environ, DISPLAY=server.display), capture_output=True).returncode == 0:
+                # Wine sends keys to the window that has the focus, and with
+                # no window manager nothing gives it.
+                if self.windows and subprocess.run(
+                        ["xdotool", "windowfocus", "--sync", found[0]],
+                        env=dict(os.environ, DISPLAY=server.display), capture_output=True).returncode:
+                    time.sleep(POLL)
+                    continue
                 self.window = int(found[0])
                 return self.window
             time.sleep(POLL)
@@ -325,7 +402,7 @@ class Game:
         if not self.alive():
             return None
         try:
-            shot = server.screenshot(self.window)
+            shot = self.screenshot(server)
         except subprocess.CalledProcessError:
             return None  # the window went away with the process
         box = ball_box(shot, frame)
@@ -334,13 +411,25 @@ class Game:
         return None
 
     def finish(self, timeout=EXIT_TIMEOUT):
-        """Waits for the end; returns (status, stdout, stderr). A hang is killed and reported."""
+        """Waits for the end; returns (status, stdout, stderr). A hang is killed and reported.
+        The Windows game's output is what its stdout.txt and stderr.txt hold
+        ("" for a file that is gone); Wine's own is dropped."""
         try:
             status = self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
             status = "hang"
+        if self.windows:
+            texts = []
+            for name in REDIRECTED:
+                path = os.path.join(self.folder, name)
+                if os.path.exists(path):
+                    with open(path, "rb") as f:
+                        texts.append(f.read().decode(errors="replace"))
+                else:
+                    texts.append("")
+            return (status, *texts)
         self.out.seek(0)
         self.err.seek(0)
         return status, self.out.read().decode(errors="replace"), self.err.read().decode(errors="replace")
@@ -415,7 +504,7 @@ def wait_for_frame(server, game, frame, ball_w, ball_h, timeout=5.0):
     while time.monotonic() < deadline:
         if not game.alive():
             break
-        shot = server.screenshot(game.window)
+        shot = game.screenshot(server)
         box = ball_box(shot, frame)
         if box is not None and box[2] - box[0] < ball_w and box[3] - box[1] < ball_h:
             return box
