@@ -9,6 +9,8 @@
 // Usage: rebondo_bench LABEL GAME FLOOR SHIM ROOT FRAMES RUNS
 //   ROOT is the folder that holds data/; each of the RUNS rounds runs the
 //   floor, the match and the practice once, for FRAMES frame periods each.
+//   Windows programs (GAME and FLOOR ending in .exe, the recorder linked in;
+//   SHIM is then "-") run under Wine through the command in REBONDO_WINE_RUN.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -45,6 +47,19 @@ long long now_ns()
     return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
+// The time of day, the clock a Windows program under Wine shares with us.
+long long time_of_day_ns()
+{
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+bool is_windows(const std::string &program)
+{
+    return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
 [[noreturn]] void die(const std::string &why)
 {
     std::fprintf(stderr, "rebondo_bench: %s\n", why.c_str());
@@ -61,23 +76,33 @@ result run_once(const config &c, const std::string &program, const std::string &
         die("cannot create a result file");
     close(fd);
 
+    const bool windows = is_windows(program);
+    const char *wine_run = std::getenv("REBONDO_WINE_RUN");
+    if (windows && wine_run == nullptr)
+        die("REBONDO_WINE_RUN must name the command that runs " + program);
     const long long t0 = now_ns();
+    const long long t0_for_program = windows ? time_of_day_ns() : t0;
     const pid_t pid = fork();
     if (pid < 0)
         die("fork failed");
     if (pid == 0) {
         if (chdir(c.root.c_str()) != 0)
             _exit(126);
-        setenv("LD_PRELOAD", c.shim.c_str(), 1);
+        if (!windows)
+            setenv("LD_PRELOAD", c.shim.c_str(), 1);
         setenv("REBONDO_BENCH_OUT", out, 1);
         setenv("REBONDO_BENCH_FRAMES", std::to_string(c.frames).c_str(), 1);
-        setenv("REBONDO_BENCH_T0", std::to_string(t0).c_str(), 1);
+        setenv("REBONDO_BENCH_T0", std::to_string(t0_for_program).c_str(), 1);
         if (key != 0)
             setenv("REBONDO_BENCH_KEY", std::string(1, key).c_str(), 1);
-        if (arg.empty())
-            execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-        else
-            execl(program.c_str(), program.c_str(), arg.c_str(), static_cast<char *>(nullptr));
+        std::vector<const char *> argv;
+        if (windows)
+            argv.push_back(wine_run);
+        argv.push_back(program.c_str());
+        if (!arg.empty())
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        execv(argv[0], const_cast<char *const *>(argv.data()));
         _exit(127);
     }
 

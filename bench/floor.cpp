@@ -24,6 +24,12 @@ int main(int argc, char *argv[])
     SDL_WM_SetCaption("Rebondo floor", nullptr);
     for (long i = 0; i < frames; ++i) {
         SDL_Delay(kFramePauseMs);
+#ifdef _WIN32
+        // Wine sends a window's pixels to the X server when the program reads
+        // its messages, as the game's event loop does every frame: a floor
+        // that read none would draw nothing on the screen.
+        SDL_PumpEvents();
+#endif
         SDL_Flip(screen);
     }
     return 0;

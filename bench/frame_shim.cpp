@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 //
 // Frame recorder, loaded into an unchanged rebondo (or the floor loop) with
-// LD_PRELOAD. It wraps SDL_Flip, SDL_Delay and SDL_UpperBlit, forwarding each
-// to SDL, and:
+// LD_PRELOAD; on Windows, which has no LD_PRELOAD, linked into a build of the
+// game's own sources with --wrap (bench/CMakeLists.txt). It wraps SDL_Flip,
+// SDL_Delay and SDL_UpperBlit, forwarding each to SDL, and:
 // - times every flip; a play frame is a flip preceded by the 3 ms frame pause,
 //   and the period between two play flips is kept unless a serve pause
 //   (any longer delay) fell between them;
@@ -15,7 +16,11 @@
 // Without REBONDO_BENCH_OUT it only forwards.
 #include "rebondo.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 #include <time.h>
 
 #include <algorithm>
@@ -67,6 +72,22 @@ long long now_ns()
     return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
+#ifdef _WIN32
+// The first flip against the driver's clock: Wine's monotonic clock has
+// another origin than Linux's, so both use the time of day there.
+long long first_flip_ns()
+{
+    FILETIME ft;  // 100 ns units since 1601
+    GetSystemTimePreciseAsFileTime(&ft);
+    const long long ticks = (static_cast<long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return (ticks - 116444736000000000LL) * 100;
+}
+#else
+long long first_flip_ns()
+{
+    return now_ns();
+}
+
 template <typename F> F next(const char *name)
 {
     void *sym = dlsym(RTLD_NEXT, name);
@@ -76,6 +97,7 @@ template <typename F> F next(const char *name)
     }
     return reinterpret_cast<F>(sym);
 }
+#endif
 
 // Read on the first wrapped call, once the library's globals are built.
 void setup()
@@ -168,7 +190,7 @@ void steer()
 void on_flip(long long t)
 {
     if (rec.first_flip == 0) {
-        rec.first_flip = t;
+        rec.first_flip = first_flip_ns();
         if (rec.key != 0)
             push_key(rec.key == 'b' ? kKeyMatch : kKeyPractice);
     }
@@ -197,18 +219,33 @@ void on_flip(long long t)
 
 }  // namespace
 
-extern "C" int SDL_Flip(SDL_Surface *screen)
+#ifdef _WIN32
+// Linked with --wrap=NAME: the game's calls come to __wrap_NAME, SDL's
+// function is __real_NAME.
+extern "C" {
+int __real_SDL_Flip(SDL_Surface *);
+void __real_SDL_Delay(Uint32);
+int __real_SDL_UpperBlit(SDL_Surface *, SDL_Rect *, SDL_Surface *, SDL_Rect *);
+}
+#define SHIM(name) __wrap_##name
+#define REAL(type, name) (&__real_##name)
+#else
+#define SHIM(name) name
+#define REAL(type, name) next<type>(#name)
+#endif
+
+extern "C" int SHIM(SDL_Flip)(SDL_Surface *screen)
 {
-    static const flip_fn real = next<flip_fn>("SDL_Flip");
+    static const flip_fn real = REAL(flip_fn, SDL_Flip);
     setup();
     if (rec.on && !rec.done)
         on_flip(now_ns());
     return real(screen);
 }
 
-extern "C" void SDL_Delay(Uint32 ms)
+extern "C" void SHIM(SDL_Delay)(Uint32 ms)
 {
-    static const delay_fn real = next<delay_fn>("SDL_Delay");
+    static const delay_fn real = REAL(delay_fn, SDL_Delay);
     setup();
     if (ms == kFramePauseMs)
         rec.pause_seen = true;
@@ -220,9 +257,9 @@ extern "C" void SDL_Delay(Uint32 ms)
 // The background is blitted whole (no destination rectangle); after it come
 // the left paddle, in the match the right paddle, and after the frame pause
 // the ball.
-extern "C" int SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect)
+extern "C" int SHIM(SDL_UpperBlit)(SDL_Surface *src, SDL_Rect *srcrect, SDL_Surface *dst, SDL_Rect *dstrect)
 {
-    static const blit_fn real = next<blit_fn>("SDL_UpperBlit");
+    static const blit_fn real = REAL(blit_fn, SDL_UpperBlit);
     setup();
     if (rec.on && dstrect != nullptr) {
         if (rec.pause_seen) {
