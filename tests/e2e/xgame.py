@@ -289,6 +289,9 @@ def windows_copy(binary, folder, env):
 class Game:
     """The game as a real process, started from a folder holding data/."""
 
+    windows = False  # the Windows game under Wine (a subclass may start its own process)
+    folder = None
+
     def __init__(self, binary, folder, env):
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
