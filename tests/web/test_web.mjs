@@ -97,13 +97,22 @@ function nativeScreen(keys, stop) {
   }
 }
 
-// The desktop's floor: median and mean period of pause + flip, in ms.
+// The desktop's floor: periods of pause + flip, in ms.
 function nativeFloor(frames) {
   const r = spawnSync(replay, ['--floor', String(frames)],
                       { cwd: root, env: { ...process.env, SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
   assert.equal(r.status, 0, `web_replay --floor failed: ${r.stderr}`);
-  const m = /median ([\d.]+) mean ([\d.]+)/.exec(r.stdout);
-  return { median: Number(m[1]), mean: Number(m[2]) };
+  const m = /median ([\d.]+) mean ([\d.]+) iqm ([\d.]+)/.exec(r.stdout);
+  return { median: Number(m[1]), mean: Number(m[2]), iqm: Number(m[3]) };
+}
+
+// Median, mean, and the mean of the middle half: the page's clock ticks in
+// 0.1 ms, which the median keeps and the middle half's mean smooths, while
+// it leaves out the frames that another process on the machine stretched.
+function stats(periods) {
+  const v = [...periods].sort((a, b) => a - b), n = v.length, q = n >> 2;
+  const middle = v.slice(q, n - q);
+  return { median: v[n >> 1], mean: v.reduce((a, b) => a + b) / n, iqm: middle.reduce((a, b) => a + b) / middle.length };
 }
 
 // Runs in the page before its scripts: presses the scripted keys after
@@ -247,12 +256,11 @@ test('pace: a play frame lasts at most 1.10 x the desktop\'s floor', async () =>
   for (let n = 4; n <= 300; n++) periods.push(matchTimes[n - 1] - matchTimes[n - 2]);
   const serve = matchTimes[306] - matchTimes[305];
   assert.ok(serve >= 1500 && serve < 1600, `the serve's frame lasts ${serve} ms`);
-  const sorted = [...periods].sort((a, b) => a - b);
-  const web = { median: sorted[sorted.length >> 1], mean: periods.reduce((a, b) => a + b) / periods.length };
+  const web = stats(periods);
   const floor = nativeFloor(periods.length);
-  const ratio = web.median / floor.median;
-  console.log(`  ${periods.length} frames: browser median ${web.median.toFixed(3)} ms (mean ${web.mean.toFixed(3)}),` +
-              ` desktop floor median ${floor.median.toFixed(3)} ms (mean ${floor.mean.toFixed(3)}): ratio ${ratio.toFixed(3)}`);
+  const ratio = web.iqm / floor.iqm;
+  const show = (x) => `${x.iqm.toFixed(3)} ms (median ${x.median.toFixed(3)}, mean ${x.mean.toFixed(3)})`;
+  console.log(`  ${periods.length} frames: browser ${show(web)}, desktop floor ${show(floor)}: ratio ${ratio.toFixed(3)}`);
   assert.ok(ratio <= PACE_LIMIT, `a frame lasts ${ratio.toFixed(3)} x the floor`);
 });
 

@@ -14,7 +14,8 @@
 //     Pauses do not sleep: the frames are the same, sooner.
 //   web_replay --floor FRAMES
 //     The desktop's floor: a loop of the 3 ms frame pause and a flip on the
-//     game's window; prints the median and mean period in ms.
+//     game's window; prints the median, the mean and the mean of the middle
+//     half (interquartile mean) of the periods, in ms.
 //
 // Linked with --wrap=SDL_Flip and --wrap=SDL_Delay; run from the folder
 // that holds data/, with SDL_VIDEODRIVER=dummy.
@@ -112,11 +113,14 @@ int floor_loop(long frames)
         periods.push_back(t - last);
         last = t;
     }
-    double sum = 0;
+    double sum = 0, middle = 0;
     for (const double p : periods)
         sum += p;
     std::sort(periods.begin(), periods.end());
-    std::printf("median %.4f mean %.4f\n", periods[periods.size() / 2], sum / periods.size());
+    const size_t n = periods.size();
+    for (size_t i = n / 4; i < n - n / 4; i++)
+        middle += periods[i];
+    std::printf("median %.4f mean %.4f iqm %.4f\n", periods[n / 2], sum / n, middle / (n - 2 * (n / 4)));
     SDL_Quit();
     return 0;
 }
