@@ -2,12 +2,13 @@
 # SPDX-FileCopyrightText: 2026 The Rebondo authors
 # SPDX-License-Identifier: MIT
 #
-# Takes the README's pictures from the real game window under a virtual X
-# server, so they can be remade whenever the art changes:
+# Takes the game's pictures (shown in README.md and docs/players.md) from the
+# real game window under a virtual X server, so they can be remade whenever
+# the art changes:
 #   docs/menu.png   the menu as the game shows it
 #   docs/play.png   a moment of the two-paddle match
 #   docs/rally.gif  a short rally, the paddles steered by this script
-# The grabs are scaled to twice their size, pixel for pixel, for the README.
+# The grabs are scaled to twice their size, pixel for pixel, for the pages.
 #
 # Usage: art/screenshots.sh [BUILD_DIR]     (default: build-shots, built here)
 # Needs Xvfb, xdotool and ImageMagick (tools/setup test installs them). Run by

@@ -171,10 +171,15 @@ deb)
     [ -s "$usr/$f" ] || fail "/usr/$f is missing"
   done
   [ ! -e "$usr/bin" ] && [ ! -e "$usr/share/rebondo" ] || fail "the package has the user install's folders"
-  readelf -S "$usr/libexec/rebondo/rebondo" | grep -qE '\.(symtab|comment|debug)' && fail "the game is not stripped"
-  zcat "$usr/share/man/man6/rebondo.6.gz" | grep -qF "/usr/share/games/rebondo/data/" ||
+  # Each output is read whole before it is searched: under pipefail, grep -q
+  # closing a pipe early would kill the writer and turn the test's outcome.
+  sections=$(readelf -S "$usr/libexec/rebondo/rebondo")
+  ! grep -qE '\.(symtab|comment|debug)' <<<"$sections" || fail "the game is not stripped"
+  man=$(zcat "$usr/share/man/man6/rebondo.6.gz")
+  grep -qF "/usr/share/games/rebondo/data/" <<<"$man" ||
     fail "the packaged man page does not name /usr/share/games/rebondo/data/"
-  zcat "$usr/share/doc/rebondo/changelog.gz" | head -n1 | grep -qx "rebondo ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ||
+  changelog=$(zcat "$usr/share/doc/rebondo/changelog.gz")
+  [ "${changelog%%$'\n'*}" = "rebondo ($(dpkg-deb -f "$deb" Version)) unstable; urgency=medium" ] ||
     fail "the changelog does not start with this version"
   # Without dpkg-shlibdeps there is no honest Depends: cpack must stop and say so.
   mkdir "$tmp/bin"

@@ -54,7 +54,8 @@ xsession_start() {
     3>"$xsession_dir/display" >"$xsession_dir/xvfb.log" 2>&1 &
   xsession_xvfb_pid=$!
   for _ in $(seq 200); do
-    read -r number <"$xsession_dir/display" 2>/dev/null || true
+    # The file may not exist yet: the background job's shell creates it.
+    { read -r number <"$xsession_dir/display"; } 2>/dev/null || true
     [ -n "$number" ] && break
     xsession_alive "$xsession_xvfb_pid" || break
     sleep 0.05
@@ -88,7 +89,8 @@ xsession_window() {
       echo "xsession: process $pid ended before its window showed" >&2
       return 1
     fi
-    window=$(xdotool search --onlyvisible --name '^Rebondo$' 2>/dev/null | head -n1) || true
+    window=$(xdotool search --onlyvisible --name '^Rebondo$' 2>/dev/null) || true
+    window=${window%%$'\n'*}
     # The move fails while the window is still being set up: try again.
     if [ -n "$window" ] && xdotool mousemove --window "$window" 160 120 2>/dev/null; then
       echo "$window"
