@@ -170,6 +170,8 @@ mergeInto(LibraryManager.library, {
   },
 
   rebondo_web_set_title: function(title) {
-    document.title = UTF8ToString(title);
+    var end = title;
+    while (HEAPU8[end]) end++;
+    document.title = new TextDecoder().decode(HEAPU8.subarray(title, end));
   },
 });
