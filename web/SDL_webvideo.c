@@ -38,8 +38,10 @@ extern void rebondo_web_set_title(const char *title);
 
 struct SDL_PrivateVideoData {
     void *buffer;  /* the screen's pixels */
+    Uint8 *shown;  /* the screen's pixels as the canvas last showed them */
     Uint8 *rgba;   /* the canvas's pixels, 4 bytes each */
     int w, h;
+    int stale;     /* the whole canvas is to be drawn at the next update */
 };
 
 static int WEB_VideoInit(SDL_VideoDevice *this, SDL_PixelFormat *vformat)
@@ -60,16 +62,20 @@ static SDL_Surface *WEB_SetVideoMode(SDL_VideoDevice *this, SDL_Surface *current
                                      int bpp, Uint32 flags)
 {
     SDL_free(this->hidden->buffer);
+    SDL_free(this->hidden->shown);
     SDL_free(this->hidden->rgba);
     this->hidden->buffer = SDL_calloc(1, width * height * (bpp / 8));
+    this->hidden->shown = SDL_calloc(1, width * height * (bpp / 8));
     this->hidden->rgba = SDL_calloc(1, width * height * 4);
-    if (this->hidden->buffer == NULL || this->hidden->rgba == NULL) {
+    if (this->hidden->buffer == NULL || this->hidden->shown == NULL || this->hidden->rgba == NULL) {
         SDL_free(this->hidden->buffer);
+        SDL_free(this->hidden->shown);
         SDL_free(this->hidden->rgba);
-        this->hidden->buffer = this->hidden->rgba = NULL;
+        this->hidden->buffer = this->hidden->shown = this->hidden->rgba = NULL;
         SDL_SetError("Couldn't allocate buffer for requested mode");
         return NULL;
     }
+    this->hidden->stale = 1;
     if (!SDL_ReallocFormat(current, bpp, 0, 0, 0, 0)) {
         SDL_SetError("Couldn't allocate new pixel format for requested mode");
         return NULL;
@@ -84,6 +90,7 @@ static SDL_Surface *WEB_SetVideoMode(SDL_VideoDevice *this, SDL_Surface *current
 
 static int WEB_SetColors(SDL_VideoDevice *this, int firstcolor, int ncolors, SDL_Color *colors)
 {
+    this->hidden->stale = 1;  /* the same pixels, other colours */
     return 1;
 }
 
@@ -126,6 +133,47 @@ static void WEB_Convert(SDL_VideoDevice *this, const SDL_Rect *r)
     }
 }
 
+/* Narrows r to the pixels that differ from what the canvas shows (all of r
+ * while the canvas is stale), and records them as shown. Returns 0 when
+ * nothing differs. A frame of the game changes a few small areas (the
+ * ball, a paddle): copying only those keeps the update well within the
+ * frame's budget. */
+static int WEB_Changed(SDL_VideoDevice *this, SDL_Rect *r)
+{
+    const SDL_Surface *screen = this->screen;
+    const int bytes = screen->format->BytesPerPixel, row = r->w * bytes;
+    const int stale = this->hidden->stale;
+    int top = -1, bottom = -1, left = r->w, right = -1, y;
+    for (y = r->y; y < r->y + r->h; y++) {
+        const Uint8 *now = (const Uint8 *)screen->pixels + y * screen->pitch + r->x * bytes;
+        Uint8 *was = this->hidden->shown + y * screen->pitch + r->x * bytes;
+        int first = 0, last = row - 1;
+        if (!stale) {
+            if (SDL_memcmp(now, was, row) == 0)
+                continue;
+            while (now[first] == was[first])
+                first++;
+            while (now[last] == was[last])
+                last--;
+        }
+        if (first / bytes < left)
+            left = first / bytes;
+        if (last / bytes > right)
+            right = last / bytes;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        SDL_memcpy(was, now, row);
+    }
+    if (top < 0)
+        return 0;
+    r->x += left;
+    r->y = top;
+    r->w = right - left + 1;
+    r->h = bottom - top + 1;
+    return 1;
+}
+
 /* An update of the whole screen is a frame (SDL_Flip); SDL's own small
  * updates, such as the cursor's while the video mode is set, are not. */
 static void WEB_UpdateRects(SDL_VideoDevice *this, int numrects, SDL_Rect *rects)
@@ -134,15 +182,16 @@ static void WEB_UpdateRects(SDL_VideoDevice *this, int numrects, SDL_Rect *rects
     if (this->screen == NULL || this->hidden->rgba == NULL)
         return;
     for (i = 0; i < numrects; i++) {
-        const SDL_Rect *r = &rects[i];
-        if (r->w == 0 || r->h == 0)
-            continue;
-        WEB_Convert(this, r);
-        rebondo_web_show(this->hidden->rgba, this->hidden->w, this->hidden->h,
-                         r->x, r->y, r->w, r->h);
-        if (r->x == 0 && r->y == 0 && r->w == this->hidden->w && r->h == this->hidden->h)
+        SDL_Rect r = rects[i];
+        if (r.x == 0 && r.y == 0 && r.w == this->hidden->w && r.h == this->hidden->h)
             frame = 1;
+        if (r.w == 0 || r.h == 0 || !WEB_Changed(this, &r))
+            continue;
+        WEB_Convert(this, &r);
+        rebondo_web_show(this->hidden->rgba, this->hidden->w, this->hidden->h, r.x, r.y, r.w, r.h);
     }
+    if (frame)
+        this->hidden->stale = 0;
     rebondo_web_updated(frame);  /* counts frames and lets the browser run */
 }
 
@@ -187,8 +236,9 @@ static void WEB_VideoQuit(SDL_VideoDevice *this)
         this->screen->pixels = NULL;
         this->hidden->buffer = NULL;
     }
+    SDL_free(this->hidden->shown);
     SDL_free(this->hidden->rgba);
-    this->hidden->rgba = NULL;
+    this->hidden->shown = this->hidden->rgba = NULL;
 }
 
 static int WEB_Available(void)

@@ -29,7 +29,7 @@ const W = 320, H = 240;
 const PACE_LIMIT = 1.10;   // a play frame against the desktop's floor
 const TIMEOUT_MS = 30000;  // for anything the page should do in a few seconds
 
-// DOM key and code for each key name of the scripts (SDL's names).
+// DOM key and code for each key name of the scripts.
 const DOM_KEYS = {
   b: ['b', 'KeyB'], q: ['q', 'KeyQ'], a: ['a', 'KeyA'], y: ['y', 'KeyY'],
   up: ['ArrowUp', 'ArrowUp'], down: ['ArrowDown', 'ArrowDown'], space: [' ', 'Space'],
@@ -66,17 +66,27 @@ function readBmp(bytes) {
   return { width, height: rows, rgb };
 }
 
-// Pixels that differ, and the first of them.
+// Pixels whose 5-6-5 value differs (the screen is 16-bit; SDL 1.2 widens
+// it with the low bits zero, sdl12-compat fills them), and the first.
 function compare(expected, rgb) {
   let differing = 0, first = null;
+  const same = (a, b, bits) => (a >> bits) === (b >> bits);
   for (let i = 0; i < W * H; i++) {
     const o = 3 * i;
-    if (expected[o] !== rgb[o] || expected[o + 1] !== rgb[o + 1] || expected[o + 2] !== rgb[o + 2]) {
+    if (!same(expected[o], rgb[o], 3) || !same(expected[o + 1], rgb[o + 1], 2) || !same(expected[o + 2], rgb[o + 2], 3)) {
       if (!first) first = `(${i % W}, ${Math.floor(i / W)}): want ${[...expected.slice(o, o + 3)]}, got ${[...rgb.slice(o, o + 3)]}`;
       differing++;
     }
   }
   return { differing, first };
+}
+
+// The canvas widens 5-6-5 as SDL 1.2 does, the low bits of each channel zero.
+function widenedByShifting(rgb) {
+  for (let o = 0; o < rgb.length; o += 3) {
+    if ((rgb[o] & 7) || (rgb[o + 1] & 3) || (rgb[o + 2] & 7)) return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -178,6 +188,7 @@ test('the page: title, favicon, a whole-number scale with crisp pixels, keys, fo
   const { rgb, page } = await pageScreen(s, '', 3, null);
   try {
     const menu = readBmp(readFileSync(join(root, 'data/menu.bmp')));
+    assert.equal(widenedByShifting(rgb), true, 'the canvas widens 5-6-5 by shifting');
     const { differing, first } = compare(menu.rgb, rgb);
     assert.equal(differing, 0, `the canvas is not data/menu.bmp: ${differing} pixels differ, first ${first}`);
     const look = await page.evaluate(async () => {
@@ -230,6 +241,7 @@ test('pixels: the canvas equals the Linux build\'s screen, frame by frame', asyn
     const expected = nativeScreen(c.keys, c.stop);
     const { rgb, times, page } = await pageScreen(s, c.keys, c.stop);
     await page.close();
+    assert.equal(widenedByShifting(rgb), true, `${c.name}: the canvas widens 5-6-5 by shifting`);
     const { differing, first } = compare(expected, rgb);
     console.log(`  ${c.name}: flip ${c.stop}, keys "${c.keys.length > 40 ? c.keys.slice(0, 40) + '...' : c.keys}": ${differing} pixels differ`);
     assert.equal(differing, 0, `${c.name}: ${differing} pixels differ, first ${first}`);
@@ -271,7 +283,17 @@ async function endedText(page) {
   return page.evaluate(() => document.getElementById('message').textContent);
 }
 
-test('ending: Y in the menu, Space in play; a key or a click starts again', async (s) => {
+// Milliseconds the page takes to paint 5 times: it answers while the
+// game's loops run, in the menu (no pause) and in play.
+const answers = (page) => page.evaluate(() => new Promise((resolve) => {
+  const t0 = performance.now();
+  let painted = 0;
+  const tick = () => (++painted === 5 ? resolve(performance.now() - t0) : requestAnimationFrame(tick));
+  requestAnimationFrame(tick);
+}));
+const ANSWER_MS = 1000;
+
+test('ending: Y in the menu, Space in play; a key or a click starts again; the page answers all along', async (s) => {
   for (const [keys, how] of [[['KeyY'], 'Y in the menu'], [['KeyB', 'Space'], 'Space in play']]) {
     const page = await s.open();
     try {
@@ -286,13 +308,16 @@ test('ending: Y in the menu, Space in play; a key or a click starts again', asyn
         return sum;
       });
       const menu = await canvasSum();
+      const waits = [await answers(page)];
       for (const key of keys) {
         await page.keyboard.press(key);
         if (key === 'KeyB') {
           const deadline = Date.now() + TIMEOUT_MS;
           while ((await canvasSum()) === menu) assert.ok(Date.now() < deadline, 'B starts the match');
+          waits.push(await answers(page));
         }
       }
+      assert.ok(waits.every((ms) => ms < ANSWER_MS), `5 paints took ${waits.map(Math.round)} ms`);
       const text = await endedText(page);
       assert.match(text, /^The game has ended\. Press a key or click to start again\.$/, how);
       assert.deepEqual(page.console.filter((m) => m.type === 'error' || m.type === 'pageerror'), [],
@@ -301,7 +326,7 @@ test('ending: Y in the menu, Space in play; a key or a click starts again', asyn
       await Promise.all([page.waitForNavigation({ timeout: TIMEOUT_MS }), page.keyboard.press('KeyX')]);
       await page.waitForFunction(() => document.getElementById('message').textContent === '',
                                  { timeout: TIMEOUT_MS });
-      console.log(`  ${how}: "${text}"; a key loads the game again`);
+      console.log(`  ${how}: "${text}"; a key loads the game again; 5 paints in ${waits.map(Math.round).join(' and ')} ms`);
     } finally {
       await page.close();
     }

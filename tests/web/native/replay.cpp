@@ -8,7 +8,7 @@
 //
 //   web_replay KEYS STOP OUT.bmp
 //     KEYS is "FLIP:KEY[,KEY...] ...", e.g. "1:b 40:a,a 90:up": after flip
-//     FLIP every KEY (SDL's key name) is pressed and released, and read by
+//     FLIP every KEY (a letter, up, down, space...) is pressed and released, read by
 //     the game's next poll. After flip STOP the screen goes to OUT.bmp
 //     (SDL_SaveBMP, 24-bit) and the process ends with status 0.
 //     Pauses do not sleep: the frames are the same, sooner.
@@ -40,7 +40,6 @@ void __real_SDL_Delay(Uint32 ms);
 
 namespace {
 
-const char *keys_text = nullptr;  // parsed at the first flip, once SDL knows key names
 std::map<int, std::vector<SDLKey>> keys_at;  // flip number -> keys
 int stop_at = 0;
 const char *out_path = nullptr;
@@ -53,12 +52,18 @@ int flips = 0;
     std::exit(2);
 }
 
+// SDL 1.2's names of the keys the scripts use: a letter, or one of these.
 SDLKey key_named(const std::string &name)
 {
-    for (int k = SDLK_FIRST; k < SDLK_LAST; k++)
-        if (name == SDL_GetKeyName(static_cast<SDLKey>(k)))
-            return static_cast<SDLKey>(k);
-    fail("no key named \"" + name + "\"");
+    static const std::map<std::string, SDLKey> named = {
+        {"up", SDLK_UP}, {"down", SDLK_DOWN}, {"left", SDLK_LEFT}, {"right", SDLK_RIGHT},
+        {"space", SDLK_SPACE}, {"escape", SDLK_ESCAPE}, {"return", SDLK_RETURN}};
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
+        return static_cast<SDLKey>(SDLK_a + (name[0] - 'a'));
+    const auto it = named.find(name);
+    if (it == named.end())
+        fail("no key named \"" + name + "\"");
+    return it->second;
 }
 
 void parse_keys(const std::string &text)
@@ -132,8 +137,7 @@ extern "C" int __wrap_SDL_Flip(SDL_Surface *s)
     const int result = __real_SDL_Flip(s);
     if (!replaying)
         return result;
-    if (++flips == 1)
-        parse_keys(keys_text);
+    ++flips;
     const auto it = keys_at.find(flips);
     if (it != keys_at.end())
         for (const SDLKey k : it->second)
@@ -159,7 +163,7 @@ int main(int argc, char *argv[])
         return floor_loop(std::atol(argv[2]));
     if (argc != 4)
         fail("usage: web_replay KEYS STOP OUT.bmp | web_replay --floor FRAMES");
-    keys_text = argv[1];
+    parse_keys(argv[1]);
     stop_at = std::atoi(argv[2]);
     out_path = argv[3];
     if (stop_at < 1)
