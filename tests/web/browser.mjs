@@ -23,10 +23,11 @@ import puppeteer from 'puppeteer-core';
 
 const CHROMIUM = process.env.REBONDO_CHROMIUM || '/usr/bin/chromium';
 
-// As root Chromium runs only without its sandbox; the rest keeps it off the
-// network (there is none to reach) and quiet.
+// As root Chromium runs only without its sandbox; its shared memory goes to
+// /tmp, as a container or chroot may have a small /dev/shm or none; the
+// rest keeps it off the network (there is none to reach) and quiet.
 const CHROMIUM_FLAGS = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--headless', '--no-sandbox', '--disable-dev-shm-usage', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--disable-default-apps', '--disable-extensions', '--mute-audio',
 ];
