@@ -67,7 +67,7 @@ function readBmp(bytes) {
 }
 
 // Pixels whose 5-6-5 value differs (the screen is 16-bit; SDL 1.2 widens
-// it with the low bits zero, sdl12-compat fills them), and the first.
+// it with the low bits zero, sdl12-compat may fill them), and the first.
 function compare(expected, rgb) {
   let differing = 0, first = null;
   const same = (a, b, bits) => (a >> bits) === (b >> bits);
@@ -276,6 +276,15 @@ test('pace: a play frame lasts at most 1.10 x the desktop\'s floor', async () =>
   assert.ok(ratio <= PACE_LIMIT, `a frame lasts ${ratio.toFixed(3)} x the floor`);
 });
 
+// Waits until the game has drawn its first frame, the menu: keys pressed
+// before the game has started are not the game's.
+async function menuShown(page) {
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('screen');
+    return canvas.getContext('2d').getImageData(0, 0, 1, 1).data[3] === 255;
+  }, { timeout: TIMEOUT_MS });
+}
+
 // Waits until the page says the game is over; returns what it says.
 async function endedText(page) {
   await page.waitForFunction(() => /start again/.test(document.getElementById('message').textContent),
@@ -294,13 +303,12 @@ const answers = (page) => page.evaluate(() => new Promise((resolve) => {
 const ANSWER_MS = 1000;
 
 test('ending: Y in the menu, Space in play; a key or a click starts again; the page answers all along', async (s) => {
-  for (const [keys, how] of [[['KeyY'], 'Y in the menu'], [['KeyB', 'Space'], 'Space in play']]) {
+  for (const [keys, how, again] of [[['KeyY'], 'Y in the menu', 'click'], [['KeyB', 'Space'], 'Space in play', 'key']]) {
     const page = await s.open();
     try {
-      // A player's keyboard, through Chromium's input. The menu is up once
-      // the page has flipped; play has begun once the canvas has changed.
-      await page.waitForFunction(() => document.getElementById('message').textContent === '',
-                                 { timeout: TIMEOUT_MS });
+      // A player's keyboard, through Chromium's input. Play has begun once
+      // the canvas has changed.
+      await menuShown(page);
       const canvasSum = () => page.evaluate(() => {
         const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data;
         let sum = 0;
@@ -322,11 +330,11 @@ test('ending: Y in the menu, Space in play; a key or a click starts again; the p
       assert.match(text, /^The game has ended\. Press a key or click to start again\.$/, how);
       assert.deepEqual(page.console.filter((m) => m.type === 'error' || m.type === 'pageerror'), [],
                        `${how}: nothing in the console`);
-      // A key starts again: the page loads afresh and shows the menu.
-      await Promise.all([page.waitForNavigation({ timeout: TIMEOUT_MS }), page.keyboard.press('KeyX')]);
-      await page.waitForFunction(() => document.getElementById('message').textContent === '',
-                                 { timeout: TIMEOUT_MS });
-      console.log(`  ${how}: "${text}"; a key loads the game again; 5 paints in ${waits.map(Math.round).join(' and ')} ms`);
+      // A key or a click starts again: the page loads afresh and shows the menu.
+      await Promise.all([page.waitForNavigation({ timeout: TIMEOUT_MS }),
+                         again === 'key' ? page.keyboard.press('KeyX') : page.mouse.click(200, 150)]);
+      await menuShown(page);
+      console.log(`  ${how}: "${text}"; a ${again} loads the game again; 5 paints in ${waits.map(Math.round).join(' and ')} ms`);
     } finally {
       await page.close();
     }
@@ -357,8 +365,7 @@ test('a missing or broken image: the game\'s one error line, on the page and in 
     const page = await s.open({ replace: { [c.file]: c.bytes } });
     try {
       for (const key of c.keys) {
-        await page.waitForFunction(() => document.getElementById('message').textContent === '',
-                                   { timeout: TIMEOUT_MS });
+        await menuShown(page);
         await page.keyboard.press(key);
       }
       const text = await endedText(page);
