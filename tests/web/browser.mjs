@@ -1,0 +1,113 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
+// The one helper of the browser tests: serves the web site on 127.0.0.1 and
+// drives Debian's Chromium, headless, through puppeteer-core.
+//
+//   const session = await startSession(siteDir);   // server + browser
+//   const page = await session.open({ setup: { fn, args }, replace: { 'data/ball.bmp': bytes | null } });
+//   ...
+//   await session.stop();   // always: closes the browser and the server
+//
+// `replace` serves other bytes in place of a site file (null: a 404), so a
+// test can break an image without copying the site. `setup` runs in the
+// page before its scripts, and sets window.rebondoTestHooks (see
+// web/index.html), such as onFlip, called after each update of the screen.
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+
+import puppeteer from 'puppeteer-core';
+
+const CHROMIUM = process.env.REBONDO_CHROMIUM || '/usr/bin/chromium';
+
+// As root Chromium runs only without its sandbox; its shared memory goes to
+// /tmp, as a container or chroot may have a small /dev/shm or none; the
+// rest keeps it off the network (there is none to reach) and quiet.
+const CHROMIUM_FLAGS = [
+  '--headless', '--no-sandbox', '--disable-dev-shm-usage', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-default-apps', '--disable-extensions', '--mute-audio',
+];
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.bmp': 'image/bmp', '.png': 'image/png',
+};
+
+function serve(siteDir) {
+  const replaced = new Map();
+  const server = createServer((request, response) => {
+    let path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).slice(1);
+    if (path === '' || path.endsWith('/')) path += 'index.html';
+    let body = replaced.has(path) ? replaced.get(path) : undefined;
+    if (body === undefined && !path.startsWith('..')) {
+      try { body = readFileSync(join(siteDir, path)); } catch { body = null; }
+    }
+    if (body === null || body === undefined) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': TYPES[extname(path)] || 'application/octet-stream',
+                              'Cache-Control': 'no-store' });
+    response.end(body);
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => resolve({ server, replaced }));
+  });
+}
+
+export async function startSession(siteDir) {
+  const profile = mkdtempSync(join(tmpdir(), 'rebondo-chromium-'));
+  const { server, replaced } = await serve(siteDir);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  let browser = null;
+  const stop = async () => {
+    if (browser) {
+      const process = browser.process();
+      await browser.close().catch(() => {});
+      // A browser that did not close is killed, by its own process id.
+      if (process && process.exitCode === null && process.signalCode === null) process.kill('SIGKILL');
+      browser = null;
+    }
+    await new Promise((resolve) => server.close(resolve));
+    server.closeAllConnections?.();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  try {
+    browser = await puppeteer.launch({
+      executablePath: CHROMIUM, headless: true, userDataDir: profile,
+      args: CHROMIUM_FLAGS, defaultViewport: { width: 800, height: 700 },
+    });
+  } catch (e) {
+    await stop();
+    throw e;
+  }
+  return {
+    base,
+    browser,
+    stop,
+    // Opens the site in a new tab. setup = { fn, args } runs in the page
+    // before its own scripts (page.evaluateOnNewDocument), to set
+    // window.rebondoTestHooks.
+    async open({ replace = {}, setup = null } = {}) {
+      replaced.clear();
+      for (const [path, bytes] of Object.entries(replace)) replaced.set(path, bytes);
+      const page = await browser.newPage();
+      page.console = [];
+      page.on('console', (m) => page.console.push({ type: m.type(), text: m.text() }));
+      page.on('pageerror', (e) => page.console.push({ type: 'pageerror', text: String(e) }));
+      if (setup) await page.evaluateOnNewDocument(setup.fn, ...(setup.args || []));
+      await page.goto(base, { waitUntil: 'load' });
+      return page;
+    },
+  };
+}
+
+export function chromiumVersion() {
+  const r = spawnSync(CHROMIUM, ['--version'], { encoding: 'utf8' });
+  return (r.stdout || '').trim();
+}

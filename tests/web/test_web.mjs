@@ -1,0 +1,405 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
+// The browser version in headless Chromium, against the desktop build.
+//   node test_web.mjs SITE_DIR REPLAY ROOT
+// SITE_DIR is the web site (packaging/make-web), REPLAY the native reference
+// (native/replay.cpp), ROOT the folder that holds data/.
+//
+// The page and the native game get the same keys at the same flip numbers
+// (the scripted-keys text of replay.cpp, e.g. "1:b 40:a,a"): the page through
+// its frame hook (window.rebondoTestHooks.onFlip, see web/index.html), which
+// dispatches DOM key events as a player's keyboard would, the native game
+// through SDL's queue. After the last flip both screens are read and must be
+// equal pixel for pixel.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { chromiumVersion, startSession } from './browser.mjs';
+
+const [siteDir, replay, root] = process.argv.slice(2);
+if (!root) {
+  console.error('usage: node test_web.mjs SITE_DIR REPLAY ROOT');
+  process.exit(2);
+}
+const W = 320, H = 240;
+const PACE_LIMIT = 1.10;   // a play frame against the desktop's floor
+const TIMEOUT_MS = 30000;  // for anything the page should do in a few seconds
+
+// DOM key and code for each key name of the scripts.
+const DOM_KEYS = {
+  b: ['b', 'KeyB'], q: ['q', 'KeyQ'], a: ['a', 'KeyA'], y: ['y', 'KeyY'],
+  up: ['ArrowUp', 'ArrowUp'], down: ['ArrowDown', 'ArrowDown'], space: [' ', 'Space'],
+};
+
+// ---------------------------------------------------------------------------
+// Pictures
+// ---------------------------------------------------------------------------
+
+// Decodes an uncompressed BMP of 16 bits (5-6-5 bit fields) or 24 bits into
+// RGB rows, top down. 16-bit channels are widened by shifting, low bits
+// zero, as SDL widens 5-6-5 to 24 bits.
+function readBmp(bytes) {
+  const b = Buffer.from(bytes);
+  assert.equal(b.toString('latin1', 0, 2), 'BM');
+  const offset = b.readUInt32LE(10), width = b.readInt32LE(18), height = b.readInt32LE(22);
+  const bpp = b.readUInt16LE(28), rows = Math.abs(height);
+  const stride = Math.ceil(width * bpp / 32) * 4;
+  const rgb = Buffer.alloc(width * rows * 3);
+  for (let y = 0; y < rows; y++) {
+    const line = offset + (height > 0 ? rows - 1 - y : y) * stride;
+    for (let x = 0; x < width; x++) {
+      const o = (y * width + x) * 3;
+      if (bpp === 24) {
+        rgb[o] = b[line + 3 * x + 2]; rgb[o + 1] = b[line + 3 * x + 1]; rgb[o + 2] = b[line + 3 * x];
+      } else if (bpp === 16) {
+        const p = b.readUInt16LE(line + 2 * x);
+        rgb[o] = (p >> 11) << 3; rgb[o + 1] = ((p >> 5) & 63) << 2; rgb[o + 2] = (p & 31) << 3;
+      } else {
+        throw new Error(`unexpected ${bpp}-bit BMP`);
+      }
+    }
+  }
+  return { width, height: rows, rgb };
+}
+
+// Pixels whose 5-6-5 value differs (the screen is 16-bit; SDL 1.2 widens
+// it with the low bits zero, sdl12-compat may fill them), and the first.
+function compare(expected, rgb) {
+  let differing = 0, first = null;
+  const same = (a, b, bits) => (a >> bits) === (b >> bits);
+  for (let i = 0; i < W * H; i++) {
+    const o = 3 * i;
+    if (!same(expected[o], rgb[o], 3) || !same(expected[o + 1], rgb[o + 1], 2) || !same(expected[o + 2], rgb[o + 2], 3)) {
+      if (!first) first = `(${i % W}, ${Math.floor(i / W)}): want ${[...expected.slice(o, o + 3)]}, got ${[...rgb.slice(o, o + 3)]}`;
+      differing++;
+    }
+  }
+  return { differing, first };
+}
+
+// The canvas widens 5-6-5 as SDL 1.2 does, the low bits of each channel zero.
+function widenedByShifting(rgb) {
+  for (let o = 0; o < rgb.length; o += 3) {
+    if ((rgb[o] & 7) || (rgb[o + 1] & 3) || (rgb[o + 2] & 7)) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The two sides
+// ---------------------------------------------------------------------------
+
+// The native game's screen after flip `stop`, with `keys`.
+function nativeScreen(keys, stop) {
+  const dir = mkdtempSync(join(tmpdir(), 'rebondo-web-'));
+  try {
+    const out = join(dir, 'screen.bmp');
+    const r = spawnSync(replay, [keys, String(stop), out],
+                        { cwd: root, env: { ...process.env, SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
+    assert.equal(r.status, 0, `web_replay failed: ${r.stderr}`);
+    return readBmp(readFileSync(out)).rgb;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The desktop's floor: periods of pause + flip, in ms.
+function nativeFloor(frames) {
+  const r = spawnSync(replay, ['--floor', String(frames)],
+                      { cwd: root, env: { ...process.env, SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
+  assert.equal(r.status, 0, `web_replay --floor failed: ${r.stderr}`);
+  const m = /median ([\d.]+) mean ([\d.]+) iqm ([\d.]+)/.exec(r.stdout);
+  return { median: Number(m[1]), mean: Number(m[2]), iqm: Number(m[3]) };
+}
+
+// Median, mean, and the mean of the middle half: the page's clock ticks in
+// 0.1 ms, which the median keeps and the middle half's mean smooths, while
+// it leaves out the frames that another process on the machine stretched.
+function stats(periods) {
+  const v = [...periods].sort((a, b) => a - b), n = v.length, q = n >> 2;
+  const middle = v.slice(q, n - q);
+  return { median: v[n >> 1], mean: v.reduce((a, b) => a + b) / n, iqm: middle.reduce((a, b) => a + b) / middle.length };
+}
+
+// Runs in the page before its scripts: presses the scripted keys after
+// their flips, keeps each flip's time, and after flip `stop` copies the
+// canvas and, when asked, presses `then`.
+function pageScript(plan, stop, then, domKeys) {
+  const press = (name) => {
+    const [key, code] = domKeys[name];
+    for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { key, code }));
+  };
+  window.rebondoTest = { times: [], pixels: null };
+  window.rebondoTestHooks = {
+    onFlip(n) {
+      const t = window.rebondoTest;
+      t.times.push(performance.now());
+      (plan[n] || []).forEach(press);
+      if (n === stop) {
+        const canvas = document.getElementById('screen');
+        const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const rgb = new Uint8Array(rgba.length / 4 * 3);
+        for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
+          rgb[o] = rgba[i]; rgb[o + 1] = rgba[i + 1]; rgb[o + 2] = rgba[i + 2];
+        }
+        let text = '';
+        for (let k = 0; k < rgb.length; k += 8192) text += String.fromCharCode.apply(null, rgb.subarray(k, k + 8192));
+        t.pixels = btoa(text);
+        if (then) press(then);
+      }
+    },
+  };
+}
+
+function plan(keys) {
+  const at = {};
+  for (const word of keys.split(/\s+/).filter(Boolean)) {
+    const [flip, names] = word.split(':');
+    at[flip] = names.split(',');
+  }
+  return at;
+}
+
+// The page's canvas after flip `stop`, with `keys`; and its flip times.
+async function pageScreen(session, keys, stop, then = 'space') {
+  const page = await session.open({ setup: { fn: pageScript, args: [plan(keys), stop, then, DOM_KEYS] } });
+  try {
+    await page.waitForFunction(() => window.rebondoTest.pixels !== null, { timeout: TIMEOUT_MS });
+    const { pixels, times } = await page.evaluate(() => window.rebondoTest);
+    return { rgb: Buffer.from(pixels, 'base64'), times, page };
+  } catch (e) {
+    await page.close();
+    throw e;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tests
+// ---------------------------------------------------------------------------
+
+const tests = [];
+const test = (name, fn) => tests.push({ name, fn });
+
+test('the page: title, favicon, a whole-number scale with crisp pixels, keys, focus, the menu', async (s) => {
+  const { rgb, page } = await pageScreen(s, '', 3, null);
+  try {
+    const menu = readBmp(readFileSync(join(root, 'data/menu.bmp')));
+    assert.equal(widenedByShifting(rgb), true, 'the canvas widens 5-6-5 by shifting');
+    const { differing, first } = compare(menu.rgb, rgb);
+    assert.equal(differing, 0, `the canvas is not data/menu.bmp: ${differing} pixels differ, first ${first}`);
+    const look = await page.evaluate(async () => {
+      const canvas = document.getElementById('screen');
+      const icon = document.querySelector('link[rel=icon]');
+      const png = new Uint8Array(await (await fetch(icon.href)).arrayBuffer());
+      return {
+        title: document.title, focused: document.activeElement === canvas,
+        size: [canvas.width, canvas.height],
+        shown: canvas.getBoundingClientRect().width * devicePixelRatio,
+        rendering: getComputedStyle(canvas).imageRendering,
+        icon: String.fromCharCode(...png.slice(1, 4)), text: document.body.innerText,
+      };
+    });
+    assert.equal(look.title, 'Rebondo');
+    assert.equal(look.icon, 'PNG');
+    assert.ok(look.focused, 'the canvas has the focus');
+    assert.deepEqual(look.size, [W, H]);
+    assert.ok(look.shown >= W && look.shown % W === 0, `shown ${look.shown} device pixels wide`);
+    assert.equal(look.rendering, 'pixelated');
+    for (const words of ['two-paddle match', 'wall practice', 'left paddle up / down',
+                         'right paddle up / down', 'Space']) {
+      assert.ok(look.text.includes(words), `the page lists "${words}"`);
+    }
+    console.log(`  menu: canvas = data/menu.bmp, 0 of ${W * H} pixels differ; shown ${look.shown / W}x`);
+  } finally {
+    await page.close();
+  }
+});
+
+// Frame-exact: the same keys at the same flips, the same screen. Flip 1 is
+// the menu and flip N + 1 play frame N; in the match the ball passes the
+// right paddle, and frame 306 (flip 307) holds the serve pause.
+const SCREENS = [
+  { name: 'match, first frames', keys: '1:b', stop: 40 },
+  { name: 'match, paddles past their limits (-10 and 190), then back on them',
+    keys: '1:b 10:q,q,q,q,down,down,down,down 30:down,q', stop: 31 },
+  { name: 'match, left paddle at -20 clipped, right at 200',
+    keys: '1:b 5:a,a,a,a,a,q,q,q,q,q,q,q,q 6:up,up,up,up,down,down,down,down,down,down,down,down', stop: 12 },
+  { name: 'match, a miss and the serve', keys: '1:b 290:a 306:down', stop: 320 },
+  { name: 'practice, first frames, Up and Down unseen', keys: '1:q 5:up,up,down 8:a,a', stop: 60 },
+  { name: 'practice, the right wall and back', keys: '1:q 3:q,q,q', stop: 330 },
+];
+const BURST = { keys: '1:b 20:' + Array(60).fill('q').concat(Array(5).fill('a')).join(','),
+                native: '1:b 20:q,q,q,q,q,a,a,a,a,a', stop: 25 };
+
+let matchTimes = null;
+test('pixels: the canvas equals the Linux build\'s screen, frame by frame', async (s) => {
+  for (const c of SCREENS) {
+    const expected = nativeScreen(c.keys, c.stop);
+    const { rgb, times, page } = await pageScreen(s, c.keys, c.stop);
+    await page.close();
+    assert.equal(widenedByShifting(rgb), true, `${c.name}: the canvas widens 5-6-5 by shifting`);
+    const { differing, first } = compare(expected, rgb);
+    console.log(`  ${c.name}: flip ${c.stop}, keys "${c.keys.length > 40 ? c.keys.slice(0, 40) + '...' : c.keys}": ${differing} pixels differ`);
+    assert.equal(differing, 0, `${c.name}: ${differing} pixels differ, first ${first}`);
+    if (c.stop === 320) matchTimes = times;
+  }
+});
+
+test('keys: a burst of 65 presses in one frame, none lost', async (s) => {
+  // 130 events: more than SDL's queue holds. The native game gets the 10
+  // presses that matter (60 Q from 90 stop at 0; 5 A then give 125).
+  const expected = nativeScreen(BURST.native, BURST.stop);
+  const { rgb, page } = await pageScreen(s, BURST.keys, BURST.stop);
+  await page.close();
+  const { differing, first } = compare(expected, rgb);
+  assert.equal(differing, 0, `${differing} pixels differ, first ${first}`);
+  console.log(`  65 presses at flip 20: the left paddle at 125, as natively; 0 pixels differ`);
+});
+
+test('pace: a play frame lasts at most 1.10 x the desktop\'s floor', async () => {
+  assert.ok(matchTimes, 'the match run kept its flip times');
+  // Flips 3 to 300: play frames with no serve pause between them. The
+  // serve's own frame lasts its 1.5 s.
+  const periods = [];
+  for (let n = 4; n <= 300; n++) periods.push(matchTimes[n - 1] - matchTimes[n - 2]);
+  const serve = matchTimes[306] - matchTimes[305];
+  assert.ok(serve >= 1500 && serve < 1600, `the serve's frame lasts ${serve} ms`);
+  const web = stats(periods);
+  const floor = nativeFloor(periods.length);
+  const ratio = web.iqm / floor.iqm;
+  const show = (x) => `${x.iqm.toFixed(3)} ms (median ${x.median.toFixed(3)}, mean ${x.mean.toFixed(3)})`;
+  console.log(`  ${periods.length} frames: browser ${show(web)}, desktop floor ${show(floor)}: ratio ${ratio.toFixed(3)}`);
+  assert.ok(ratio <= PACE_LIMIT, `a frame lasts ${ratio.toFixed(3)} x the floor`);
+});
+
+// Waits until the game has drawn its first frame, the menu: keys pressed
+// before the game has started are not the game's.
+async function menuShown(page) {
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('screen');
+    return canvas.getContext('2d').getImageData(0, 0, 1, 1).data[3] === 255;
+  }, { timeout: TIMEOUT_MS });
+}
+
+// Waits until the page says the game is over; returns what it says.
+async function endedText(page) {
+  await page.waitForFunction(() => /start again/.test(document.getElementById('message').textContent),
+                             { timeout: TIMEOUT_MS });
+  return page.evaluate(() => document.getElementById('message').textContent);
+}
+
+// Milliseconds the page takes to paint 5 times: it answers while the
+// game's loops run, in the menu (no pause) and in play.
+const answers = (page) => page.evaluate(() => new Promise((resolve) => {
+  const t0 = performance.now();
+  let painted = 0;
+  const tick = () => (++painted === 5 ? resolve(performance.now() - t0) : requestAnimationFrame(tick));
+  requestAnimationFrame(tick);
+}));
+const ANSWER_MS = 1000;
+
+test('ending: Y in the menu, Space in play; a key or a click starts again; the page answers all along', async (s) => {
+  for (const [keys, how, again] of [[['KeyY'], 'Y in the menu', 'click'], [['KeyB', 'Space'], 'Space in play', 'key']]) {
+    const page = await s.open();
+    try {
+      // A player's keyboard, through Chromium's input. Play has begun once
+      // the canvas has changed.
+      await menuShown(page);
+      const canvasSum = () => page.evaluate(() => {
+        const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data;
+        let sum = 0;
+        for (let i = 0; i < d.length; i += 4) sum = (sum * 31 + d[i] + d[i + 1] + d[i + 2]) >>> 0;
+        return sum;
+      });
+      const menu = await canvasSum();
+      const waits = [await answers(page)];
+      for (const key of keys) {
+        await page.keyboard.press(key);
+        if (key === 'KeyB') {
+          const deadline = Date.now() + TIMEOUT_MS;
+          while ((await canvasSum()) === menu) assert.ok(Date.now() < deadline, 'B starts the match');
+          waits.push(await answers(page));
+        }
+      }
+      assert.ok(waits.every((ms) => ms < ANSWER_MS), `5 paints took ${waits.map(Math.round)} ms`);
+      const text = await endedText(page);
+      assert.match(text, /^The game has ended\. Press a key or click to start again\.$/, how);
+      assert.deepEqual(page.console.filter((m) => m.type === 'error' || m.type === 'pageerror'), [],
+                       `${how}: nothing in the console`);
+      // A key or a click starts again: the page loads afresh and shows the menu.
+      await Promise.all([page.waitForNavigation({ timeout: TIMEOUT_MS }),
+                         again === 'key' ? page.keyboard.press('KeyX') : page.mouse.click(200, 150)]);
+      await menuShown(page);
+      console.log(`  ${how}: "${text}"; a ${again} loads the game again; 5 paints in ${waits.map(Math.round).join(' and ')} ms`);
+    } finally {
+      await page.close();
+    }
+  }
+});
+
+test('a missing or broken image: the game\'s one error line, on the page and in the console', async (s) => {
+  const cases = [
+    { name: 'missing menu', file: 'data/menu.bmp', bytes: null, keys: [] },
+    { name: 'broken ball', file: 'data/ball.bmp', bytes: Buffer.from('BM not an image'), keys: ['KeyB'] },
+  ];
+  for (const c of cases) {
+    // The line the desktop game prints for the same file.
+    const dir = mkdtempSync(join(tmpdir(), 'rebondo-web-'));
+    let line;
+    try {
+      cpSync(join(root, 'data'), join(dir, 'data'), { recursive: true });
+      if (c.bytes === null) rmSync(join(dir, c.file));
+      else writeFileSync(join(dir, c.file), c.bytes);
+      const r = spawnSync(replay, [c.keys.length ? '1:b' : '', '50', join(dir, 'unused.bmp')],
+                          { cwd: dir, env: { ...process.env, SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
+      assert.equal(r.status, 1, `${c.name}: the desktop game exits with status 1`);
+      line = r.stderr.trim();
+      assert.match(line, /^rebondo: data\/\w+\.bmp: .+$/);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+    const page = await s.open({ replace: { [c.file]: c.bytes } });
+    try {
+      for (const key of c.keys) {
+        await menuShown(page);
+        await page.keyboard.press(key);
+      }
+      const text = await endedText(page);
+      assert.equal(text, `${line}\nThe game has stopped. Press a key or click to start again.`);
+      // Chromium adds a line of its own for a file that is not found.
+      const errors = page.console.filter((m) => m.type === 'error' && !m.text.startsWith('Failed to load resource'));
+      assert.deepEqual(errors.map((m) => m.text), [line]);
+      assert.deepEqual(page.console.filter((m) => m.type === 'pageerror'), []);
+      console.log(`  ${c.name}: "${line}"`);
+    } finally {
+      await page.close();
+    }
+  }
+});
+
+// ---------------------------------------------------------------------------
+
+const started = Date.now();
+console.log(`${chromiumVersion()}, node ${process.version}`);
+const session = await startSession(siteDir);
+let failed = 0;
+try {
+  for (const t of tests) {
+    const t0 = Date.now();
+    try {
+      await t.fn(session);
+      console.log(`ok   ${t.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      failed++;
+      console.log(`FAIL ${t.name}\n  ${String(e.stack || e).replace(/\n/g, '\n  ')}`);
+    }
+  }
+} finally {
+  await session.stop();
+}
+console.log(`${tests.length - failed} of ${tests.length} passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+process.exit(failed ? 1 : 0);
