@@ -26,8 +26,11 @@ import xgame
 
 GAME = DATA = None
 RUNS = int(os.environ.get("REBONDO_DESKTOP_RUNS", "3"))
-SIGNAL_LIMIT = 0.5    # seconds from the signal to the end of the process
-DISPLAY_LIMIT = 1.0   # seconds from the display's loss to the end of the process
+# The two limits below catch a game that does not end (it would run until the
+# 5 s wait gives up), not a slow one: with the sanitizers on sdl12-compat, a
+# loaded machine has taken just over 1 s to end after losing its display.
+SIGNAL_LIMIT = 1.0    # seconds from the signal to the end of the process
+DISPLAY_LIMIT = 2.0   # seconds from the display's loss to the end of the process
 ERROR_LIMIT = 5.0     # seconds for an error to be reported once its cause is there
 MOTIONS = 2000        # pointer motions during one serve pause (SDL 1.2 queues 128 events)
 SERVE_PAUSE = 1.5     # seconds the game sleeps before a lost ball is served again
