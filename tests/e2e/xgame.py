@@ -40,7 +40,8 @@ WINE_RUN = os.path.join(HERE, "..", "..", "tools", "wine-run")
 REDIRECTED = ("stdout.txt", "stderr.txt")  # what SDL's glue makes on Windows
 
 # With no window manager (the prefix's Managed=N), Wine draws the window's
-# frame itself: a border of 3 pixels all round and a caption of 19 more above.
+# frame itself: a border of 3 pixels all round and a caption of 19 more above
+# (tools/wine-run pins the caption's height, which Wine 10 makes larger).
 WINE_BORDER = 3
 WINE_CAPTION = 19
 
