@@ -28,8 +28,9 @@ GAME = DATA = None
 RUNS = int(os.environ.get("REBONDO_DESKTOP_RUNS", "3"))
 # The two limits below catch a game that does not end (it would run until the
 # 5 s wait gives up), not a slow one: with the sanitizers on sdl12-compat, a
-# loaded machine has taken just over 1 s to end after losing its display.
-SIGNAL_LIMIT = 1.0    # seconds from the signal to the end of the process
+# loaded machine has taken just over 1 s to end after a crash signal or the
+# loss of its display.
+SIGNAL_LIMIT = 2.0    # seconds from the signal to the end of the process
 DISPLAY_LIMIT = 2.0   # seconds from the display's loss to the end of the process
 ERROR_LIMIT = 5.0     # seconds for an error to be reported once its cause is there
 MOTIONS = 2000        # pointer motions during one serve pause (SDL 1.2 queues 128 events)
