@@ -11,8 +11,8 @@
 // milliseconds, rounded (a timer fires a little late, never early: 3 ms
 // take about 3.2), and waits for whatever is left, if anything, in turns
 // through a message channel. Sleeping to the nearest millisecond rather
-// than spinning the last one keeps a play frame within 10 % of the
-// desktop's, at a tenth of the cost.
+// than spinning through the last one keeps a play frame within 10 % of the
+// desktop's while the page sleeps through nearly all of it.
 //
 // Updates: an update of the screen that no pause has preceded since the
 // last one (the menu loop, which has no pause) waits for the browser's next
