@@ -13,6 +13,13 @@ set_target_properties(rebondo PROPERTIES WIN32_EXECUTABLE ON)
 # Windows finds a program's DLLs beside it.
 configure_file("${SDL_PREFIX}/bin/SDL.dll" SDL.dll COPYONLY)
 target_link_libraries(rebondo PRIVATE mingw32 "${SDL_LIBDIR}/libSDLmain.a" rebondo_game)
+# The linker orders a program's imports by the paths of the import libraries
+# it read, so SDL's, given by its full path, would come before Windows' own
+# from a tree under /home and after them from one under /work: it is given
+# relative to the folder each program is linked in, which sorts first from
+# anywhere.
+set_target_properties(PkgConfig::SDL PROPERTIES INTERFACE_LINK_LIBRARIES
+  "-Wl,$<PATH:RELATIVE_PATH,${SDL_LIBDIR}/libSDL.dll.a,$<TARGET_PROPERTY:BINARY_DIR>>")
 
 enable_language(RC)
 set(REBONDO_ICON_FILE "${CMAKE_CURRENT_LIST_DIR}/rebondo.ico")
