@@ -44,8 +44,8 @@ function recorder(plan, snap, after) {
   const act = (steps) => (steps || []).forEach(([type, key, code]) =>
     window.dispatchEvent(new KeyboardEvent(type, { key, code })));
   const frame = () => { r.frames++; requestAnimationFrame(frame); };
-  // Chromium takes the focus from a page as it hides it; other browsers may
-  // not (a phone that locks): with plan.noBlur the game sees no blur.
+  // Chromium takes the focus from a page as it hides it; other browsers need
+  // not: with plan.noBlur the game sees no blur.
   if (plan.noBlur) window.addEventListener('blur', (e) => e.stopImmediatePropagation());
   // Registered before the game's own listeners, so they run first.
   window.addEventListener('keydown', (e) => {
@@ -116,7 +116,8 @@ test('menu: one flip per display frame, and a key answered at the next flip', ()
   await flips(page, 30);
   const { times, frames } = await state(page);
   // Both counts follow the display: the game's flips since the first and
-  // the page's own display frames since then differ by a frame at most.
+  // the page's own display frames since then differ by the frames at either
+  // end at most.
   const since = times.length - 1;
   assert.ok(Math.abs(frames - since) <= 2, `${since} menu flips in ${frames} display frames`);
   await page.keyboard.press('KeyB');
