@@ -160,7 +160,8 @@ class BadInputTest(unittest.TestCase):
 
     def test_fuzz_regressions_are_refused(self):
         """Files that once upset SDL's own loader, kept from fuzzing."""
-        cases = sorted(os.listdir(REGRESSIONS)) if os.path.isdir(REGRESSIONS) else []
+        cases = sorted(os.listdir(REGRESSIONS))
+        self.assertTrue(cases, "no kept inputs in " + REGRESSIONS)
         for case in cases:
             for name in ("ico", "ball"):
                 with self.subTest(image=name, case=case):
