@@ -148,7 +148,9 @@ class BadInputTest(unittest.TestCase):
             self.assertIn(word, lines[0])
 
     def test_broken_images(self):
-        for name in xgame.IMAGES:
+        names = xgame.image_names(DATA)
+        self.assertTrue(names, "no images in " + DATA)
+        for name in names:
             for kind, rewrite, reason in BROKEN:
                 with self.subTest(image=name, case=kind):
                     folder = xgame.game_folder(DATA, {name: rewrite})

@@ -71,8 +71,9 @@ class DesktopTest(unittest.TestCase):
         folder = xgame.game_folder(DATA)
         try:
             # Frames of either mode with the paddles at their start height.
-            cls.frames = {"match": xgame.compose(folder, 90, 90),
-                          "practice": xgame.compose(folder, 90, None)}
+            top = xgame.PADDLE_START_TOP
+            cls.frames = {"match": xgame.compose(folder, top, top),
+                          "practice": xgame.compose(folder, top, None)}
         finally:
             shutil.rmtree(folder)
 

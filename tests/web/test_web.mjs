@@ -325,7 +325,8 @@ test('ending: Y in the menu, Space in play; a key or a click starts again; the p
       // the canvas has changed.
       await menuShown(page);
       const canvasSum = () => page.evaluate(() => {
-        const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data;
+        const c = document.getElementById('screen');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         let sum = 0;
         for (let i = 0; i < d.length; i += 4) sum = (sum * 31 + d[i] + d[i + 1] + d[i + 2]) >>> 0;
         return sum;
