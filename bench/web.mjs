@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The benchmark's browser row: the web site in headless Chromium (the test
-// helper, tests/web/browser.mjs, serves it and drives the browser). Each run
+// The benchmark's browser row: the web site in headless Chromium (the
+// browser driver, tools/browser/browser.mjs, serves it and drives Chromium). Each run
 // opens the page, picks the mode at the first flip, times FRAMES play frame
 // periods through the page's frame hook and ends the game with Space. A
 // period that holds a serve pause is not counted; the last column counts
@@ -18,7 +18,7 @@ import { execFile } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { startSession } from '../tests/web/browser.mjs';
+import { startBrowser } from '../tools/browser/browser.mjs';
 
 const [site, floorArg, framesArg, runsArg] = process.argv.slice(2);
 const floor = Number(floorArg), frames = Number(framesArg), runs = Number(runsArg);
@@ -59,42 +59,41 @@ const CPU = fileURLToPath(new URL('cpu', import.meta.url));
 const CPU_SPAN_S = 10, CPU_SETTLE_MS = 1000;  // as bench.cpp's
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Cores that the browser's processes use over CPU_SPAN_S.
+// Cores that Chromium's processes use over CPU_SPAN_S.
 async function cores(browser) {
-  const { stdout } = await promisify(execFile)(CPU, [String(CPU_SPAN_S), String(browser.process().pid)]);
+  const { stdout } = await promisify(execFile)(CPU, [String(CPU_SPAN_S), String(browser.pid)]);
   return stdout.trim();
 }
 
 // The menu, a match nobody steers, then the match hidden behind another tab.
-async function cpuRun(session) {
-  const page = await session.open({ setup: { fn: () => {
+async function cpuRun(browser) {
+  const page = await browser.open({ setup: { fn: () => {
     window.rebondoTestHooks = { onFlip(n) { window.rebondoFlips = n; } };
   } } });
   const figures = [];
   try {
     await page.waitForFunction(() => window.rebondoFlips >= 1, { timeout: 30000 });
     await sleep(CPU_SETTLE_MS);
-    figures.push(await cores(session.browser));
+    figures.push(await cores(browser));
     await page.keyboard.press('KeyB');
     await sleep(CPU_SETTLE_MS);
-    figures.push(await cores(session.browser));
-    const other = await session.browser.newPage();
-    await other.bringToFront();
+    figures.push(await cores(browser));
+    const show = await browser.hide(page);
     await sleep(CPU_SETTLE_MS);
-    figures.push(await cores(session.browser));
-    await other.close();
+    figures.push(await cores(browser));
+    await show();
   } finally {
     await page.close();
   }
   return `${figures[0]}, ${figures[1]}; hidden ${figures[2]}`;
 }
 
-const session = await startSession(site);
+const browser = await startBrowser(site);
 try {
   const results = { match: [], practice: [], first: [], serves: 0 };
   for (let i = 0; i < runs; i++) {
     for (const [mode, key, code] of [['match', 'b', 'KeyB'], ['practice', 'q', 'KeyQ']]) {
-      const page = await session.open({ setup: { fn: recorder, args: [key, code, frames, SERVE_MS] } });
+      const page = await browser.open({ setup: { fn: recorder, args: [key, code, frames, SERVE_MS] } });
       await page.waitForFunction(() => window.rebondoBench.done, { timeout: 0, polling: 500 });
       const r = await page.evaluate(() => window.rebondoBench);
       await page.close();
@@ -104,10 +103,10 @@ try {
     }
   }
   const ma = median(results.match), pr = median(results.practice);
-  const cpu = await cpuRun(session);
+  const cpu = await cpuRun(browser);
   console.log(`| Chromium headless | ${floor.toFixed(3)} | ${ma.toFixed(3)} (${(ma / floor).toFixed(3)}) | ` +
               `${pr.toFixed(3)} (${(pr / floor).toFixed(3)}) | ${median(results.first).toFixed(1)} | - | ` +
               `${results.serves} | ${cpu} |`);
 } finally {
-  await session.stop();
+  await browser.stop();
 }

@@ -16,7 +16,23 @@
 #     No PART: game and check.
 #   REBONDO_SOURCE_DIR  src/, for the programs that take the game's numbers
 #                       from rebondo.h without linking the game
+#   rebondo_cxx_defaults(BUILD_TYPE)
+#     what every project that builds the game compiles with (the game's, the
+#     benchmark's, the browser tests' reference): C++17 without extensions,
+#     the warnings, and BUILD_TYPE when none is given.
 get_filename_component(REBONDO_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
+
+macro(rebondo_cxx_defaults build_type)
+  set(CMAKE_CXX_STANDARD 17)
+  set(CMAKE_CXX_STANDARD_REQUIRED ON)
+  set(CMAKE_CXX_EXTENSIONS OFF)
+  if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE ${build_type})
+  endif()
+  if(NOT MSVC)
+    add_compile_options(-Wall -Wextra -Wpedantic)
+  endif()
+endmacro()
 
 function(rebondo_game target sdl)
   set(parts ${ARGN})

@@ -148,7 +148,9 @@ class BadInputTest(unittest.TestCase):
             self.assertIn(word, lines[0])
 
     def test_broken_images(self):
-        for name in xgame.IMAGES:
+        names = xgame.image_names(DATA)
+        self.assertTrue(names, "no images in " + DATA)
+        for name in names:
             for kind, rewrite, reason in BROKEN:
                 with self.subTest(image=name, case=kind):
                     folder = xgame.game_folder(DATA, {name: rewrite})
@@ -160,7 +162,8 @@ class BadInputTest(unittest.TestCase):
 
     def test_fuzz_regressions_are_refused(self):
         """Files that once upset SDL's own loader, kept from fuzzing."""
-        cases = sorted(os.listdir(REGRESSIONS)) if os.path.isdir(REGRESSIONS) else []
+        cases = sorted(os.listdir(REGRESSIONS))
+        self.assertTrue(cases, "no kept inputs in " + REGRESSIONS)
         for case in cases:
             for name in ("ico", "ball"):
                 with self.subTest(image=name, case=case):

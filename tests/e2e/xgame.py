@@ -28,8 +28,10 @@ import subprocess
 import tempfile
 import time
 
+# What the tests expect of the game, named once for all of them.
 SCREEN_W, SCREEN_H = 320, 240
-IMAGES = ("ico", "menu", "background", "ball", "bar_l", "bar_r")
+PADDLE_START_TOP = 90   # both paddles' top at start
+PADDLE_STEP = 25        # pixels per key press
 
 # The window is 16 bits per pixel (5-6-5), so a 24-bit image comes back with
 # its low bits dropped or refilled: a channel may move by up to 7.
@@ -437,6 +439,12 @@ class Game:
         self.out.seek(0)
         self.err.seek(0)
         return status, self.out.read().decode(errors="replace"), self.err.read().decode(errors="replace")
+
+
+def image_names(data):
+    """The names of the game's images, those of the data folder it is given
+    (ball for data/ball.bmp)."""
+    return sorted(name[:-4] for name in os.listdir(data) if name.endswith(".bmp"))
 
 
 def game_folder(source_data, replace=None):

@@ -10,7 +10,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { startSession } from './browser.mjs';
+import { startBrowser } from '../../tools/browser/browser.mjs';
 
 const siteDir = process.argv[2];
 if (!siteDir) {
@@ -22,9 +22,9 @@ const SERVE_MS = 1500;   // the serve pause
 const HIDDEN_MS = 2000;  // how long a page stays hidden
 const AFTER = 6;         // flips compared after a hidden page shows again
 
-let session;
-before(async () => { session = await startSession(siteDir); });
-after(async () => { await session?.stop(); });
+let browser;
+before(async () => { browser = await startBrowser(siteDir); });
+after(async () => { await browser?.stop(); });
 
 // Runs in the page before its scripts. Keeps each flip's time, counts the
 // display frames from the first flip on, acts on `plan` (at flip N, or
@@ -80,7 +80,7 @@ const B = press('b', 'KeyB');
 
 // Opens the page with the recorder, runs fn(page) and closes the page.
 async function withPage(plan, snap, fn) {
-  const page = await session.open({ setup: { fn: recorder, args: [plan, snap, AFTER] } });
+  const page = await browser.open({ setup: { fn: recorder, args: [plan, snap, AFTER] } });
   try {
     return await fn(page);
   } finally {
@@ -98,17 +98,13 @@ const copyAt = async (page, n) => {
   return (await state(page)).pictures[n];
 };
 
-// Hides the page behind another tab for `ms`, then brings it back. Chromium
-// reports the page hidden (document.visibilityState) while the other tab is
-// in front, as it does for a minimised window.
+// Hides the page behind another tab for `ms`, then brings it back.
 async function hideFor(page, ms) {
-  const other = await session.browser.newPage();
+  const show = await browser.hide(page);
   try {
-    await other.bringToFront();
     await sleep(ms);
   } finally {
-    await page.bringToFront();
-    await other.close();
+    await show();
   }
 }
 

@@ -11,14 +11,16 @@
 // its frame hook (window.rebondoTestHooks.onFlip, see web/index.html), which
 // dispatches DOM key events as a player's keyboard would, the native game
 // through SDL's queue. After the last flip both screens are read and must be
-// equal pixel for pixel.
+// equal pixel for pixel. Each row of a table of cases is a test of its own
+// (node:test), so that one failing row does not hide the others.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { after, before, test } from 'node:test';
 
-import { chromiumVersion, startSession } from './browser.mjs';
+import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
 
 const [siteDir, replay, root] = process.argv.slice(2);
 if (!root) {
@@ -165,8 +167,8 @@ function plan(keys) {
 }
 
 // The page's canvas after flip `stop`, with `keys`; and its flip times.
-async function pageScreen(session, keys, stop, then = 'space') {
-  const page = await session.open({ setup: { fn: pageScript, args: [plan(keys), stop, then, DOM_KEYS] } });
+async function pageScreen(keys, stop, then = 'space') {
+  const page = await browser.open({ setup: { fn: pageScript, args: [plan(keys), stop, then, DOM_KEYS] } });
   try {
     await page.waitForFunction(() => window.rebondoTest.pixels !== null, { timeout: TIMEOUT_MS });
     const { pixels, times } = await page.evaluate(() => window.rebondoTest);
@@ -181,11 +183,18 @@ async function pageScreen(session, keys, stop, then = 'space') {
 // Tests
 // ---------------------------------------------------------------------------
 
-const tests = [];
-const test = (name, fn) => tests.push({ name, fn });
+// One Chromium and one server for all the tests.
+let browser = null;
+before(async () => {
+  console.log(`${chromiumVersion()}, node ${process.version}`);
+  browser = await startBrowser(siteDir);
+});
+after(async () => {
+  if (browser) await browser.stop();
+});
 
-test('the page: title, favicon, a whole-number scale with crisp pixels, keys, focus, the menu', async (s) => {
-  const { rgb, page } = await pageScreen(s, '', 3, null);
+test('the page: title, favicon, a whole-number scale with crisp pixels, keys, focus, the menu', async () => {
+  const { rgb, page } = await pageScreen('', 3, null);
   try {
     const menu = readBmp(readFileSync(join(root, 'data/menu.bmp')));
     assert.equal(widenedByShifting(rgb), true, 'the canvas widens 5-6-5 by shifting');
@@ -236,24 +245,26 @@ const BURST = { keys: '1:b 20:' + Array(60).fill('q').concat(Array(5).fill('a'))
                 native: '1:b 20:q,q,q,q,q,a,a,a,a,a', stop: 25 };
 
 let matchTimes = null;
-test('pixels: the canvas equals the Linux build\'s screen, frame by frame', async (s) => {
+test('pixels: the canvas equals the Linux build\'s screen, frame by frame', async (t) => {
   for (const c of SCREENS) {
-    const expected = nativeScreen(c.keys, c.stop);
-    const { rgb, times, page } = await pageScreen(s, c.keys, c.stop);
-    await page.close();
-    assert.equal(widenedByShifting(rgb), true, `${c.name}: the canvas widens 5-6-5 by shifting`);
-    const { differing, first } = compare(expected, rgb);
-    console.log(`  ${c.name}: flip ${c.stop}, keys "${c.keys.length > 40 ? c.keys.slice(0, 40) + '...' : c.keys}": ${differing} pixels differ`);
-    assert.equal(differing, 0, `${c.name}: ${differing} pixels differ, first ${first}`);
-    if (c.stop === 320) matchTimes = times;
+    await t.test(c.name, async () => {
+      const expected = nativeScreen(c.keys, c.stop);
+      const { rgb, times, page } = await pageScreen(c.keys, c.stop);
+      await page.close();
+      if (c.stop === 320) matchTimes = times;
+      assert.equal(widenedByShifting(rgb), true, 'the canvas widens 5-6-5 by shifting');
+      const { differing, first } = compare(expected, rgb);
+      console.log(`  ${c.name}: flip ${c.stop}, keys "${c.keys.length > 40 ? c.keys.slice(0, 40) + '...' : c.keys}": ${differing} pixels differ`);
+      assert.equal(differing, 0, `${differing} pixels differ, first ${first}`);
+    });
   }
 });
 
-test('keys: a burst of 65 presses in one frame, none lost', async (s) => {
+test('keys: a burst of 65 presses in one frame, none lost', async () => {
   // 130 events: more than SDL's queue holds. The native game gets the 10
   // presses that matter (60 Q from 90 stop at 0; 5 A then give 125).
   const expected = nativeScreen(BURST.native, BURST.stop);
-  const { rgb, page } = await pageScreen(s, BURST.keys, BURST.stop);
+  const { rgb, page } = await pageScreen(BURST.keys, BURST.stop);
   await page.close();
   const { differing, first } = compare(expected, rgb);
   assert.equal(differing, 0, `${differing} pixels differ, first ${first}`);
@@ -261,7 +272,7 @@ test('keys: a burst of 65 presses in one frame, none lost', async (s) => {
 });
 
 test('pace: a play frame lasts at most 1.10 x the desktop\'s floor', async () => {
-  assert.ok(matchTimes, 'the match run kept its flip times');
+  assert.ok(matchTimes, 'the pixels test of the miss and the serve kept its flip times');
   // Flips 3 to 300: play frames with no serve pause between them. The
   // serve's own frame lasts its 1.5 s.
   const periods = [];
@@ -302,15 +313,20 @@ const answers = (page) => page.evaluate(() => new Promise((resolve) => {
 }));
 const ANSWER_MS = 1000;
 
-test('ending: Y in the menu, Space in play; a key or a click starts again; the page answers all along', async (s) => {
-  for (const [keys, how, again] of [[['KeyY'], 'Y in the menu', 'click'], [['KeyB', 'Space'], 'Space in play', 'key']]) {
-    const page = await s.open();
+const ENDINGS = [
+  { keys: ['KeyY'], how: 'Y in the menu', again: 'click' },
+  { keys: ['KeyB', 'Space'], how: 'Space in play', again: 'key' },
+];
+test('ending: Y in the menu, Space in play; a key or a click starts again; the page answers all along', async (t) => {
+  for (const { keys, how, again } of ENDINGS) await t.test(how, async () => {
+    const page = await browser.open();
     try {
       // A player's keyboard, through Chromium's input. Play has begun once
       // the canvas has changed.
       await menuShown(page);
       const canvasSum = () => page.evaluate(() => {
-        const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data;
+        const c = document.getElementById('screen');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         let sum = 0;
         for (let i = 0; i < d.length; i += 4) sum = (sum * 31 + d[i] + d[i + 1] + d[i + 2]) >>> 0;
         return sum;
@@ -338,15 +354,15 @@ test('ending: Y in the menu, Space in play; a key or a click starts again; the p
     } finally {
       await page.close();
     }
-  }
+  });
 });
 
-test('a missing or broken image: the game\'s one error line, on the page and in the console', async (s) => {
-  const cases = [
-    { name: 'missing menu', file: 'data/menu.bmp', bytes: null, keys: [] },
-    { name: 'broken ball', file: 'data/ball.bmp', bytes: Buffer.from('BM not an image'), keys: ['KeyB'] },
-  ];
-  for (const c of cases) {
+const BROKEN = [
+  { name: 'missing menu', file: 'data/menu.bmp', bytes: null, keys: [] },
+  { name: 'broken ball', file: 'data/ball.bmp', bytes: Buffer.from('BM not an image'), keys: ['KeyB'] },
+];
+test('a missing or broken image: the game\'s one error line, on the page and in the console', async (t) => {
+  for (const c of BROKEN) await t.test(c.name, async () => {
     // The line the desktop game prints for the same file.
     const dir = mkdtempSync(join(tmpdir(), 'rebondo-web-'));
     let line;
@@ -356,13 +372,13 @@ test('a missing or broken image: the game\'s one error line, on the page and in 
       else writeFileSync(join(dir, c.file), c.bytes);
       const r = spawnSync(replay, [c.keys.length ? '1:b' : '', '50', join(dir, 'unused.bmp')],
                           { cwd: dir, env: { ...process.env, SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
-      assert.equal(r.status, 1, `${c.name}: the desktop game exits with status 1`);
+      assert.equal(r.status, 1, 'the desktop game exits with status 1');
       line = r.stderr.trim();
       assert.match(line, /^rebondo: data\/\w+\.bmp: .+$/);
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }
-    const page = await s.open({ replace: { [c.file]: c.bytes } });
+    const page = await browser.open({ replace: { [c.file]: c.bytes } });
     try {
       for (const key of c.keys) {
         await menuShown(page);
@@ -378,28 +394,6 @@ test('a missing or broken image: the game\'s one error line, on the page and in 
     } finally {
       await page.close();
     }
-  }
+  });
 });
 
-// ---------------------------------------------------------------------------
-
-const started = Date.now();
-console.log(`${chromiumVersion()}, node ${process.version}`);
-const session = await startSession(siteDir);
-let failed = 0;
-try {
-  for (const t of tests) {
-    const t0 = Date.now();
-    try {
-      await t.fn(session);
-      console.log(`ok   ${t.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-    } catch (e) {
-      failed++;
-      console.log(`FAIL ${t.name}\n  ${String(e.stack || e).replace(/\n/g, '\n  ')}`);
-    }
-  }
-} finally {
-  await session.stop();
-}
-console.log(`${tests.length - failed} of ${tests.length} passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-process.exit(failed ? 1 : 0);

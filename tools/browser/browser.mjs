@@ -1,13 +1,18 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The one helper of the browser tests: serves the web site on 127.0.0.1 and
-// drives Debian's Chromium, headless, through puppeteer-core.
+// The one driver of the browser version, for its tests (tests/web/) and the
+// benchmark (bench/web.mjs): serves the web site on 127.0.0.1 and drives
+// Debian's Chromium, headless, through puppeteer-core, whose version
+// package-lock.json beside this file pins (tools/setup test installs it into
+// node_modules/ here).
 //
-//   const session = await startSession(siteDir);   // server + browser
-//   const page = await session.open({ setup: { fn, args }, replace: { 'data/ball.bmp': bytes | null } });
+//   const browser = await startBrowser(siteDir);   // server + Chromium
+//   const page = await browser.open({ setup: { fn, args }, replace: { 'data/ball.bmp': bytes | null } });
 //   ...
-//   await session.stop();   // always: closes the browser and the server
+//   const show = await browser.hide(page);          // behind another tab
+//   await show();
+//   await browser.stop();   // always: closes Chromium and the server
 //
 // `replace` serves other bytes in place of a site file (null: a 404), so a
 // test can break an image without copying the site. `setup` runs in the
@@ -60,25 +65,25 @@ function serve(siteDir) {
   });
 }
 
-export async function startSession(siteDir) {
+export async function startBrowser(siteDir) {
   const profile = mkdtempSync(join(tmpdir(), 'rebondo-chromium-'));
   const { server, replaced } = await serve(siteDir);
   const base = `http://127.0.0.1:${server.address().port}/`;
-  let browser = null;
+  let chromium = null;
   const stop = async () => {
-    if (browser) {
-      const process = browser.process();
-      await browser.close().catch(() => {});
+    if (chromium) {
+      const process = chromium.process();
+      await chromium.close().catch(() => {});
       // A browser that did not close is killed, by its own process id.
       if (process && process.exitCode === null && process.signalCode === null) process.kill('SIGKILL');
-      browser = null;
+      chromium = null;
     }
     await new Promise((resolve) => server.close(resolve));
     server.closeAllConnections?.();
     rmSync(profile, { recursive: true, force: true });
   };
   try {
-    browser = await puppeteer.launch({
+    chromium = await puppeteer.launch({
       executablePath: CHROMIUM, headless: true, userDataDir: profile,
       args: CHROMIUM_FLAGS, defaultViewport: { width: 800, height: 700 },
     });
@@ -88,15 +93,26 @@ export async function startSession(siteDir) {
   }
   return {
     base,
-    browser,
     stop,
+    pid: chromium.process().pid,  // Chromium's own: the root of its processes
+    // Hides `page` behind a new tab brought to the front, and returns the
+    // function that shows it again: Chromium then reports the page hidden
+    // (document.visibilityState), as it does for a minimised window.
+    async hide(page) {
+      const other = await chromium.newPage();
+      await other.bringToFront();
+      return async () => {
+        await page.bringToFront();
+        await other.close();
+      };
+    },
     // Opens the site in a new tab. setup = { fn, args } runs in the page
     // before its own scripts (page.evaluateOnNewDocument), to set
     // window.rebondoTestHooks.
     async open({ replace = {}, setup = null } = {}) {
       replaced.clear();
       for (const [path, bytes] of Object.entries(replace)) replaced.set(path, bytes);
-      const page = await browser.newPage();
+      const page = await chromium.newPage();
       page.console = [];
       page.on('console', (m) => page.console.push({ type: m.type(), text: m.text() }));
       page.on('pageerror', (e) => page.console.push({ type: 'pageerror', text: String(e) }));
