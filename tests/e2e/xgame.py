@@ -180,9 +180,11 @@ def _xlib():
 
 
 class XServer:
-    """An Xvfb of its own (depth 24, -noreset, a free display number), ended by pid."""
+    """An Xvfb of its own (depth 24, -noreset, a free display number), ended by pid.
+    size: the screen's, wide enough for a scaled window."""
 
-    def __init__(self):
+    def __init__(self, size="640x480"):
+        self.size = size
         self.proc = None
         self.display = None
         self.x = None
@@ -190,7 +192,7 @@ class XServer:
     def __enter__(self):
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "640x480x24",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.size + "x24",
              "-noreset", "-nolisten", "tcp"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -288,19 +290,23 @@ def windows_copy(binary, folder, env):
 
 
 class Game:
-    """The game as a real process, started from a folder holding data/."""
+    """The game as a real process, started from a folder holding data/, with
+    arguments args; scale is the window's scale they or env ask for."""
 
     windows = False  # the Windows game under Wine (a subclass may start its own process)
     folder = None
+    scale = 1
 
-    def __init__(self, binary, folder, env):
+    def __init__(self, binary, folder, env, args=(), scale=1):
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
         self.folder = folder
         self.windows = is_windows(binary)
+        self.scale = scale
         command = [binary]
         if self.windows:
             command, env = windows_copy(binary, folder, env)
+        command += list(args)
         self.proc = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self.out, stderr=self.err)
         self.window = None
@@ -325,7 +331,7 @@ class Game:
         return [name for name in REDIRECTED if os.path.exists(os.path.join(self.folder, name))]
 
     def client_offset(self):
-        """Where the game's 320 x 240 picture starts in its X window."""
+        """Where the game's picture starts in its X window."""
         return (WINE_BORDER, WINE_BORDER + WINE_CAPTION) if self.windows else (0, 0)
 
     def client_size(self, server):
@@ -343,7 +349,8 @@ class Game:
         x0, y0 = self.client_offset()
         if (x0, y0) == (0, 0):
             return shot
-        width, height = min(SCREEN_W, shot.width - x0), min(SCREEN_H, shot.height - y0)
+        width = min(SCREEN_W * self.scale, shot.width - x0)
+        height = min(SCREEN_H * self.scale, shot.height - y0)
         client = Image.blank(width, height)
         for y in range(height):
             i = 3 * ((y0 + y) * shot.width + x0)
