@@ -123,10 +123,15 @@ class ScaledWindowTest(unittest.TestCase):
                 self.play(args, env, n, menu_key)
 
 
-@unittest.skipIf(GAME and xgame.is_windows(GAME), "the options' own lines are checked on Linux")
 class OptionsTest(unittest.TestCase):
     """Answered before SDL starts: with no display at all and SDL told to
-    use X11, anything that reached SDL would stop with status 1 instead."""
+    use X11, anything that reached SDL would stop with status 1 instead.
+    Linux's game alone: the Windows one needs Wine's display, and shows the
+    line in a box (test_message_box)."""
+
+    def setUp(self):
+        if xgame.is_windows(GAME):
+            self.skipTest("checked with the Linux game")
 
     def run_game(self, args, env=None):
         env = dict({k: v for k, v in os.environ.items() if k not in ("DISPLAY", "REBONDO_SCALE")},

@@ -296,6 +296,7 @@ class Game:
     windows = False  # the Windows game under Wine (a subclass may start its own process)
     folder = None
     scale = 1
+    boxes_closed = 0
 
     def __init__(self, binary, folder, env, args=(), scale=1):
         self.out = tempfile.TemporaryFile()
@@ -421,12 +422,47 @@ class Game:
             return box
         return None
 
-    def finish(self, timeout=EXIT_TIMEOUT):
+    def message_box(self, server):
+        """The Windows game's message box, in which it shows an error: a
+        visible window of the game titled Rebondo other than its play window,
+        or None. Always None for the Linux game, which shows none."""
+        if not self.windows:
+            return None
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^Rebondo$"],
+            env=dict(os.environ, DISPLAY=server.display), capture_output=True, text=True).stdout
+        play = "%dx%d" % (SCREEN_W * self.scale + 2 * WINE_BORDER,
+                          SCREEN_H * self.scale + 2 * WINE_BORDER + WINE_CAPTION)
+        for window in found.split():
+            info = subprocess.run(["xwininfo", "-id", window], env=dict(os.environ, DISPLAY=server.display),
+                                  capture_output=True, text=True).stdout
+            size = re.search(r"Width: (\d+).*Height: (\d+)", info, re.S)
+            if size and "%sx%s" % size.groups() != play:
+                return int(window)
+        return None
+
+    def close_message_box(self, server, box):
+        """Closes the box as a player does, with Enter, and waits until it is gone."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(box)],
+                       env=dict(os.environ, DISPLAY=server.display), capture_output=True)
+        server.key("Return")
+        self.boxes_closed += 1
+        wait_until(lambda: not self.alive() or self.message_box(server) != box)
+
+    def finish(self, timeout=EXIT_TIMEOUT, server=None):
         """Waits for the end; returns (status, stdout, stderr). A hang is killed and reported.
         The Windows game's output is what its stdout.txt and stderr.txt hold
-        ("" for a file that is gone); Wine's own is dropped."""
+        ("" for a file that is gone); Wine's own is dropped. Given the X
+        server, a message box that the Windows game shows meanwhile is closed
+        (boxes_closed counts them)."""
+        deadline = time.monotonic() + timeout
+        while server is not None and self.windows and self.alive() and time.monotonic() < deadline:
+            box = self.message_box(server)
+            if box is not None:
+                self.close_message_box(server, box)
+            time.sleep(POLL)
         try:
-            status = self.proc.wait(timeout)
+            status = self.proc.wait(max(0.0, deadline - time.monotonic()))
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
