@@ -4,19 +4,11 @@
 // Start-up glue. Where SDL brings its own (it renames main to SDL_main, as on
 // Windows and macOS), SDL's is used. SDL 1.2 has none on Linux, so this is its
 // equivalent: SDL is shut down by the exit handler on every way out, and the
-// game's entry is called with the process's arguments.
+// game's entry is called with the process's arguments. (The desktop
+// executable's call to the game's entry goes through start.cpp first, on
+// every platform.)
 //
-// On every platform the executable is linked with --wrap=SDL_main, so the
-// call to the game's entry, made here or by SDL's glue, first comes to
-// __wrap_SDL_main below. Before any window opens it reads the options
-// (options.h): it answers --help and --version, stops on a bad scale with one
-// line and status 2, and sets the window's scale (scale.h); then it starts
-// the game, which ignores its arguments. On Windows, where SDL's glue sends
-// stderr to stderr.txt and a program started from Explorer has no console,
-// every error line is also shown in a message box titled Rebondo, which OK or
-// Enter closes before the game exits.
-//
-// On Linux, before SDL starts, the glue makes the process behave as a terminal or a
+// Before SDL starts, the glue makes the process behave as a terminal or a
 // desktop expects of any program:
 // - Descriptors 0 to 2 are open (on /dev/null if they were closed), so that
 //   no file or socket the game opens later takes the place of stderr.
@@ -34,59 +26,18 @@
 //   print several lines and call exit(), whose exit handler, SDL_Quit, then
 //   works on a dead connection (SDL2 spins there for ever). SDL chains its X
 //   handlers to the ones set before it, so these are reached.
-#include "options.h"
 #include "rebondo.h"
-#include "scale.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
 #ifdef REBONDO_X11
 #include <X11/Xlib.h>
 #endif
-
-#ifdef _WIN32
-// Shows an error line where the player sees it; OK or Enter closes the box.
-static void show_error_box(const char *line)
-{
-    MessageBoxA(nullptr, line, "Rebondo", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
-}
-#endif
-
-extern "C" int __real_SDL_main(int argc, char *argv[]);
-
-extern "C" int __wrap_SDL_main(int argc, char *argv[])
-{
-#ifdef _WIN32
-    show_fatal_line = show_error_box;
-#endif
-    const start_options options = read_options(argc, argv, std::getenv("REBONDO_SCALE"));
-    switch (options.action) {
-    case start_action::help:
-        std::fputs(usage_text().c_str(), stdout);
-        std::exit(EXIT_SUCCESS);
-    case start_action::version:
-        std::printf("rebondo %s\n", REBONDO_VERSION);
-        std::exit(EXIT_SUCCESS);
-    case start_action::bad_scale:
-        std::fprintf(stderr, "%s\n", options.error.c_str());
-        if (show_fatal_line != nullptr)
-            show_fatal_line(options.error.c_str());
-        std::exit(kUsageStatus);
-    case start_action::play:
-        break;
-    }
-    set_window_scale(options.scale);
-    return __real_SDL_main(argc, argv);
-}
 
 #ifndef main
 
