@@ -15,10 +15,11 @@
 // - SDL_Flip finds the rectangle of the frame that changed since the last
 //   flip, writes only that rectangle, enlarged, into the window and sends
 //   only it to the display with SDL_UpdateRects, so that a play frame (a
-//   ball and perhaps a paddle that moved) costs about what it costs at
-//   scale 1, and the ball's pace, which is the frame rate, stays the same.
-//   SDL_UpdateRects is made even when nothing changed (the menu): it waits
-//   for the display as a flip does, which paces the menu's loop.
+//   ball and perhaps a paddle that moved) costs no more than at scale 1,
+//   whose flip sends the whole small frame, and the ball, whose pace is the
+//   frame rate, is no slower (bench/run compares the two).
+//   SDL_UpdateRects is made even when nothing changed (the menu): on X11 it
+//   waits for the server as a flip does, which paces the menu's loop.
 //   Then the game's flip itself is passed on to SDL, where a surface that is
 //   not the window's makes it do nothing: whatever watches the game's
 //   frames through SDL_Flip (the benchmark's recorder) still sees each one.
