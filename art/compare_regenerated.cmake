@@ -1,26 +1,38 @@
 # SPDX-FileCopyrightText: 2026 The Rebondo authors
 # SPDX-License-Identifier: MIT
 #
-# Runs the generator into OUT_DIR and requires each image to be byte for byte
-# the one committed in DATA_DIR.
-#   cmake -DMAKE_ART=... -DOUT_DIR=... -DDATA_DIR=... -P compare_regenerated.cmake
-file(REMOVE_RECURSE ${OUT_DIR})
-file(MAKE_DIRECTORY ${OUT_DIR})
-execute_process(COMMAND ${MAKE_ART} ${OUT_DIR} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "make_art failed: ${status}")
-endif()
-
-set(differ "")
-foreach(name background ball bar_l bar_r ico menu)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
-                          ${OUT_DIR}/${name}.bmp ${DATA_DIR}/${name}.bmp
-                  RESULT_VARIABLE same)
-  if(NOT same EQUAL 0)
-    list(APPEND differ ${name}.bmp)
+# Runs the generator into OUT_DIR and requires the images it paints to be
+# byte for byte those committed in DATA_DIR, no more and no fewer; and the
+# Windows icon it paints (--icons) to be the committed ICON.
+#   cmake -DMAKE_ART=... -DOUT_DIR=... -DDATA_DIR=... -DICON=... -P compare_regenerated.cmake
+file(REMOVE_RECURSE "${OUT_DIR}")
+file(MAKE_DIRECTORY "${OUT_DIR}/data" "${OUT_DIR}/icons")
+foreach(run "data" "icons;--icons")
+  list(POP_FRONT run folder)
+  execute_process(COMMAND "${MAKE_ART}" "${OUT_DIR}/${folder}" ${run} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "make_art ${run} failed: ${status}")
   endif()
 endforeach()
+
+file(GLOB painted RELATIVE "${OUT_DIR}/data" "${OUT_DIR}/data/*")
+file(GLOB committed RELATIVE "${DATA_DIR}" "${DATA_DIR}/*")
+set(differ "")
+foreach(name IN LISTS painted committed)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OUT_DIR}/data/${name}" "${DATA_DIR}/${name}"
+                  RESULT_VARIABLE same OUTPUT_QUIET ERROR_QUIET)
+  if(NOT same EQUAL 0)
+    list(APPEND differ "data/${name}")
+  endif()
+endforeach()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OUT_DIR}/icons/rebondo.ico" "${ICON}"
+                RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  list(APPEND differ "${ICON}")
+endif()
+list(REMOVE_DUPLICATES differ)
+list(JOIN differ ", " differ)
 if(differ)
-  message(FATAL_ERROR "data/ differs from the generator's output: ${differ}\n"
+  message(FATAL_ERROR "The generator paints otherwise (or not at all): ${differ}\n"
                       "Repaint with: cmake --build BUILD --target art")
 endif()
