@@ -4,8 +4,9 @@
 // The one helper of the browser tests: serves the web site on 127.0.0.1 and
 // drives Debian's Chromium, headless, through puppeteer-core.
 //
-//   const session = await startSession(siteDir);   // server + browser
-//   const page = await session.open({ setup: { fn, args }, replace: { 'data/ball.bmp': bytes | null } });
+//   const session = await startSession(siteDir, { folder });   // server + browser
+//   const page = await session.open({ setup: { fn, args }, replace: { 'data/ball.bmp': bytes | null },
+//                                     viewport, worker });
 //   ...
 //   await session.stop();   // always: closes the browser and the server
 //
@@ -13,6 +14,10 @@
 // test can break an image without copying the site. `setup` runs in the
 // page before its scripts, and sets window.rebondoTestHooks (see
 // web/index.html), such as onFlip, called after each update of the screen.
+// `folder` serves the site from that folder of the server instead of its
+// root; `viewport` is puppeteer's (a phone's, with touch); the site's service
+// worker answers the page only when `worker` is true, so that by default
+// every test gets the files as the server has them.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -34,16 +39,18 @@ const CHROMIUM_FLAGS = [
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.bmp': 'image/bmp', '.png': 'image/png',
+  '.bmp': 'image/bmp', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
-function serve(siteDir) {
+function serve(siteDir, folder) {
   const replaced = new Map();
   const server = createServer((request, response) => {
     let path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).slice(1);
+    const inside = path.startsWith(folder);
+    path = path.slice(folder.length);
     if (path === '' || path.endsWith('/')) path += 'index.html';
     let body = replaced.has(path) ? replaced.get(path) : undefined;
-    if (body === undefined && !path.startsWith('..')) {
+    if (body === undefined && inside && !path.startsWith('..')) {
       try { body = readFileSync(join(siteDir, path)); } catch { body = null; }
     }
     if (body === null || body === undefined) {
@@ -60,10 +67,11 @@ function serve(siteDir) {
   });
 }
 
-export async function startSession(siteDir) {
+export async function startSession(siteDir, { folder = '' } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'rebondo-chromium-'));
-  const { server, replaced } = await serve(siteDir);
-  const base = `http://127.0.0.1:${server.address().port}/`;
+  const prefix = folder ? `${folder}/` : '';
+  const { server, replaced } = await serve(siteDir, prefix);
+  const base = `http://127.0.0.1:${server.address().port}/${encodeURI(prefix)}`;
   let browser = null;
   const stop = async () => {
     if (browser) {
@@ -93,10 +101,12 @@ export async function startSession(siteDir) {
     // Opens the site in a new tab. setup = { fn, args } runs in the page
     // before its own scripts (page.evaluateOnNewDocument), to set
     // window.rebondoTestHooks.
-    async open({ replace = {}, setup = null } = {}) {
+    async open({ replace = {}, setup = null, viewport = null, worker = false } = {}) {
       replaced.clear();
       for (const [path, bytes] of Object.entries(replace)) replaced.set(path, bytes);
       const page = await browser.newPage();
+      await page.setBypassServiceWorker(!worker);
+      if (viewport) await page.setViewport(viewport);
       page.console = [];
       page.on('console', (m) => page.console.push({ type: m.type(), text: m.text() }));
       page.on('pageerror', (e) => page.console.push({ type: 'pageerror', text: String(e) }));
