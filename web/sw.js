@@ -6,9 +6,9 @@
 // plays with the network off. The site's build (site.cmake) writes in the
 // list of files and a digest of them: a new build's worker fills a cache of
 // its own, whole, while the old one still serves; it takes over only when
-// the page asks (index.html does so before a fresh start) or when no page of
-// the old build is open, and then deletes the old cache. So no page ever
-// mixes the files of two builds. Everything is relative to the worker's own
+// the page asks (index.html does so before it starts the game) or when no
+// page of the old build is open, and then deletes the old cache. So no page
+// ever mixes the files of two builds. Everything is relative to the worker's own
 // folder: the site works from any folder of a server.
 'use strict';
 const BUILD = '@BUILD@';
