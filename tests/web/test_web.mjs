@@ -18,7 +18,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { chromiumVersion, startSession } from './browser.mjs';
+import { runTests } from './browser.mjs';
 import { H, TIMEOUT_MS, W, compare, pageScreen, readBmp, replayScreen, widenedByShifting } from './replay.mjs';
 
 const [siteDir, replay, root] = process.argv.slice(2);
@@ -258,23 +258,4 @@ test('a missing or broken image: the game\'s one error line, on the page and in 
 
 // ---------------------------------------------------------------------------
 
-const started = Date.now();
-console.log(`${chromiumVersion()}, node ${process.version}`);
-const session = await startSession(siteDir);
-let failed = 0;
-try {
-  for (const t of tests) {
-    const t0 = Date.now();
-    try {
-      await t.fn(session);
-      console.log(`ok   ${t.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-    } catch (e) {
-      failed++;
-      console.log(`FAIL ${t.name}\n  ${String(e.stack || e).replace(/\n/g, '\n  ')}`);
-    }
-  }
-} finally {
-  await session.stop();
-}
-console.log(`${tests.length - failed} of ${tests.length} passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-process.exit(failed ? 1 : 0);
+await runTests(siteDir, tests);
