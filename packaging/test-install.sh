@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 #
 # Install checks, each on a fresh install into a temporary prefix.
-# Usage: test-install.sh launch|metadata|deb|lintian|reproducible BUILD_DIR
+# Usage: test-install.sh launch|metadata|deb|lintian BUILD_DIR
 #   launch    the installed tree is complete; PREFIX/bin/rebondo, started from an
 #             unrelated folder under a private Xvfb, opens the "Rebondo" window
 #             and quits with Y (status 0, nothing written); the same after the
@@ -20,12 +20,8 @@
 #             package's /usr/games/rebondo opens the window and quits with Y
 #   lintian   lintian finds no error and no warning in that .deb (exits 77,
 #             a skip, when lintian is not installed)
-#   reproducible
-#             two clones of the last commit in different folders, with
-#             different umasks, each packaged by make-deb with nothing set by
-#             hand, give the same .deb byte for
-#             byte, and no folder of either build shows in the game (exits 77
-#             when the source tree is not a git work tree)
+# (That two builds of the .deb in different folders are the same bytes is
+# test-reproducible.sh's.)
 # Exit status 77 means skipped.
 set -euo pipefail
 mode=$1
@@ -44,7 +40,6 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-images=(background.bmp ball.bmp bar_l.bmp bar_r.bmp ico.bmp menu.bmp)
 icons=(32x32 64x64 128x128)
 app_id=$(sed -n 's/^REBONDO_APP_ID:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$app_id" ] || fail "no REBONDO_APP_ID in $build/CMakeCache.txt"
@@ -60,9 +55,7 @@ check_tree() {
   for f in bin/rebondo libexec/rebondo; do
     [ -f "$root/$f" ] && [ -x "$root/$f" ] || fail "$f is missing or not executable"
   done
-  for f in "${images[@]}"; do
-    cmp -s "$src/data/$f" "$root/share/rebondo/data/$f" || fail "share/rebondo/data/$f differs from data/$f"
-  done
+  diff -r "$src/data" "$root/share/rebondo/data" >&2 || fail "share/rebondo/data/ differs from data/"
   for f in share/applications/rebondo.desktop share/man/man6/rebondo.6 "$metainfo"; do
     [ -s "$root/$f" ] || fail "$f is missing"
   done
@@ -163,9 +156,7 @@ deb)
   for f in games/rebondo libexec/rebondo/rebondo; do
     [ -f "$usr/$f" ] && [ -x "$usr/$f" ] || fail "/usr/$f is missing or not executable"
   done
-  for f in "${images[@]}"; do
-    cmp -s "$src/data/$f" "$usr/share/games/rebondo/data/$f" || fail "/usr/share/games/rebondo/data/$f differs"
-  done
+  diff -r "$src/data" "$usr/share/games/rebondo/data" >&2 || fail "/usr/share/games/rebondo/data/ differs from data/"
   for f in share/applications/rebondo.desktop "$metainfo" share/doc/rebondo/copyright \
            share/doc/rebondo/changelog.gz share/man/man6/rebondo.6.gz; do
     [ -s "$usr/$f" ] || fail "/usr/$f is missing"
@@ -199,25 +190,6 @@ lintian)
   lintian --info --display-experimental --pedantic --fail-on error,warning "$deb" >"$tmp/lintian" 2>"$tmp/lintian.err" ||
     { cat "$tmp/lintian" "$tmp/lintian.err" >&2; fail "lintian"; }
   cat "$tmp/lintian"
-  ;;
-reproducible)
-  git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "SKIP: $src is not a git work tree"; exit 77; }
-  echo "packaging $(git -C "$src" log -1 --format=%h) twice (uncommitted changes are not part of it)"
-  # The second build has another umask, as another builder may.
-  sums=()
-  for where in one "two/deeper"; do
-    (if [ "$where" != one ]; then umask 0002; fi
-     git clone --quiet "$src" "$tmp/$where/rebondo" &&
-     env -u SOURCE_DATE_EPOCH "$tmp/$where/rebondo/packaging/make-deb") >"$tmp/make-deb.log" 2>&1 ||
-      { cat "$tmp/make-deb.log" >&2; fail "make-deb in $tmp/$where"; }
-    deb=$(ls "$tmp/$where"/rebondo/build-deb/rebondo_*.deb)
-    dpkg-deb -x "$deb" "$tmp/$where/root"
-    strings -a "$tmp/$where/root/usr/libexec/rebondo/rebondo" | grep -F "$tmp" && fail "a build folder shows in the game"
-    sums+=("$(sha256sum <"$deb" | cut -d' ' -f1) $(stat -c %s "$deb")")
-  done
-  echo "sha256 and size: ${sums[0]} / ${sums[1]}"
-  cmp "$tmp/one/rebondo/build-deb/"rebondo_*.deb "$tmp/two/deeper/rebondo/build-deb/"rebondo_*.deb ||
-    fail "the two .debs differ"
   ;;
 *)
   fail "unknown check: $mode"

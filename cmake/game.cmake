@@ -1,0 +1,37 @@
+# SPDX-FileCopyrightText: 2026 The Rebondo authors
+# SPDX-License-Identifier: MIT
+#
+# The game's sources, for every build that makes the game: the desktop and
+# Windows builds (the top-level CMakeLists.txt), the browser's (web/), the
+# browser tests' native reference (tests/web/native/), the benchmark's
+# Windows programs (bench/) and the fuzz target (fuzz/).
+#
+#   rebondo_game(TARGET SDL [PART...])
+#     builds the PARTs of the game into TARGET (a library or a program, made
+#     by the caller), in this order, linked with SDL (the SDL 1.2 target, or
+#     a library of the game's that brings it), both public:
+#       glue   the start-up glue, src/main.cpp
+#       game   the game module, src/rebondo.cpp
+#       check  the image header check, src/bmp_check.cpp
+#     No PART: game and check.
+#   REBONDO_SOURCE_DIR  src/, for the programs that take the game's numbers
+#                       from rebondo.h without linking the game
+get_filename_component(REBONDO_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
+
+function(rebondo_game target sdl)
+  set(parts ${ARGN})
+  if(NOT parts)
+    set(parts game check)
+  endif()
+  set(glue main.cpp)
+  set(game rebondo.cpp)
+  set(check bmp_check.cpp)
+  foreach(part IN LISTS parts)
+    if(NOT part MATCHES "^(glue|game|check)$")
+      message(FATAL_ERROR "rebondo_game(${target}): no part ${part}")
+    endif()
+    target_sources(${target} PRIVATE "${REBONDO_SOURCE_DIR}/${${part}}")
+  endforeach()
+  target_include_directories(${target} PUBLIC "${REBONDO_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${sdl})
+endfunction()
