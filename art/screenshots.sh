@@ -22,7 +22,7 @@
 # they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. tools/xsession.sh
+. tools/xserver.sh
 
 # A number of the game, from src/rebondo.h: "constexpr int NAME = VALUE;".
 game_number() {
@@ -54,16 +54,16 @@ game_pid=""
 cleanup() {
   # SIGKILL: the game may be stopped (SIGSTOP) between two grabs.
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
-  xsession_stop
+  xserver_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-xsession_start
+xserver_start
 "$build/rebondo" &
 game_pid=$!
 disown  # no "Killed" notice at the end
-window=$(xsession_window "$game_pid") || { echo "screenshots: the game window did not appear" >&2; exit 1; }
+window=$(xserver_window "$game_pid") || { echo "screenshots: the game window did not appear" >&2; exit 1; }
 sleep 0.5
 
 # Doubles a grab's pixels: $1 to $2.

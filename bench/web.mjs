@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The benchmark's browser row: the web site in headless Chromium (the test
-// helper, tests/web/browser.mjs, serves it and drives the browser). Each run
+// The benchmark's browser row: the web site in headless Chromium (the
+// browser driver, tools/browser/browser.mjs, serves it and drives Chromium). Each run
 // opens the page, picks the mode at the first flip, times FRAMES play frame
 // periods through the page's frame hook and ends the game with Space. A
 // period that holds a serve pause is not counted; the last column counts
@@ -10,7 +10,7 @@
 // ratios against the desktop's floor given on the command line:
 //   video | floor | match (ratio) | practice (ratio) | page to first menu flip | - | serves
 // Usage: node bench/web.mjs SITE_DIR FLOOR_MS FRAMES RUNS
-import { startSession } from '../tests/web/browser.mjs';
+import { startBrowser } from '../tools/browser/browser.mjs';
 
 const [site, floorArg, framesArg, runsArg] = process.argv.slice(2);
 const floor = Number(floorArg), frames = Number(framesArg), runs = Number(runsArg);
@@ -47,12 +47,12 @@ function recorder(key, code, frames, serveMs) {
 
 const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 
-const session = await startSession(site);
+const browser = await startBrowser(site);
 try {
   const results = { match: [], practice: [], first: [], serves: 0 };
   for (let i = 0; i < runs; i++) {
     for (const [mode, key, code] of [['match', 'b', 'KeyB'], ['practice', 'q', 'KeyQ']]) {
-      const page = await session.open({ setup: { fn: recorder, args: [key, code, frames, SERVE_MS] } });
+      const page = await browser.open({ setup: { fn: recorder, args: [key, code, frames, SERVE_MS] } });
       await page.waitForFunction(() => window.rebondoBench.done, { timeout: 0, polling: 500 });
       const r = await page.evaluate(() => window.rebondoBench);
       await page.close();
@@ -65,5 +65,5 @@ try {
   console.log(`| Chromium headless | ${floor.toFixed(3)} | ${ma.toFixed(3)} (${(ma / floor).toFixed(3)}) | ` +
               `${pr.toFixed(3)} (${(pr / floor).toFixed(3)}) | ${median(results.first).toFixed(1)} | - | ${results.serves} |`);
 } finally {
-  await session.stop();
+  await browser.stop();
 }

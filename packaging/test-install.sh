@@ -27,13 +27,13 @@ set -euo pipefail
 mode=$1
 build=$(cd "$2" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
-. "$src/tools/xsession.sh"
+. "$src/tools/xserver.sh"
 
 tmp=$(mktemp -d)
 game_pid=""
 cleanup() {
   if [ -n "$game_pid" ]; then kill -9 "$game_pid" 2>/dev/null || true; fi
-  xsession_stop
+  xserver_stop
   wait 2>/dev/null || true
   rm -rf "$tmp"
 }
@@ -78,8 +78,8 @@ play_and_quit() {
   mkdir -p "$tmp/elsewhere"
   (cd "$tmp/elsewhere" && exec "$launcher") >"$tmp/out" 2>"$tmp/err" &
   game_pid=$!
-  xsession_window "$game_pid" >/dev/null || { cat "$tmp/err" >&2; fail "$launcher: no Rebondo window"; }
-  xsession_press_until_exit "$game_pid" y 20 || fail "$launcher: Y did not end the game"
+  xserver_window "$game_pid" >/dev/null || { cat "$tmp/err" >&2; fail "$launcher: no Rebondo window"; }
+  xserver_press_until_exit "$game_pid" y 20 || fail "$launcher: Y did not end the game"
   wait "$game_pid" || status=$?
   game_pid=""
   [ "$status" -eq 0 ] || { cat "$tmp/err" >&2; fail "$launcher: exit status $status"; }
@@ -89,7 +89,7 @@ play_and_quit() {
 case "$mode" in
 launch)
   check_tree "$prefix"
-  xsession_start || fail "Xvfb did not start"
+  xserver_start || fail "Xvfb did not start"
   play_and_quit "$prefix/bin/rebondo"
   mv "$prefix" "$tmp/moved"
   mkdir "$tmp/links"
@@ -180,7 +180,7 @@ deb)
   grep -q "dpkg-shlibdeps is missing" "$tmp/cpack.log" || { cat "$tmp/cpack.log" >&2; fail "cpack did not say what is missing"; }
   ls "$tmp"/no-shlibdeps/*.deb >/dev/null 2>&1 && fail "cpack left a package without dpkg-shlibdeps"
   # The packaged tree plays as it is: its launcher from /usr/games.
-  xsession_start || fail "Xvfb did not start"
+  xserver_start || fail "Xvfb did not start"
   play_and_quit "$usr/games/rebondo"
   ;;
 lintian)

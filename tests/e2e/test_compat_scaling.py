@@ -22,8 +22,7 @@ import unittest
 import xgame
 
 GAME = DATA = None
-START_TOP = 90     # both paddles' top at start
-STEP = 25          # pixels per key press
+START_TOP, STEP = xgame.PADDLE_START_TOP, xgame.PADDLE_STEP
 SCALE = 2
 SCALING = {"SDL12COMPAT_WINDOW_SCALING": str(SCALE), "SDL12COMPAT_SCALE_METHOD": "nearest"}
 

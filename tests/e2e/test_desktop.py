@@ -26,15 +26,17 @@ import xgame
 
 GAME = DATA = None
 RUNS = int(os.environ.get("REBONDO_DESKTOP_RUNS", "3"))
-# The two limits below catch a game that does not end (it would run until the
-# 5 s wait gives up), not a slow one: with the sanitizers on sdl12-compat, a
-# loaded machine has taken just over 1 s to end after a crash signal or the
-# loss of its display.
+# The two limits below catch a game that does not end, or ends late, not a
+# slow one: with the sanitizers on sdl12-compat, a loaded machine has taken
+# just over 1 s to end after a crash signal or the loss of its display. The
+# tests wait longer than any limit (END_WAIT), so that a game that ends after
+# its limit fails on the limit, and one that does not end on its status.
 SIGNAL_LIMIT = 2.0    # seconds from the signal to the end of the process
 DISPLAY_LIMIT = 2.0   # seconds from the display's loss to the end of the process
 ERROR_LIMIT = 5.0     # seconds for an error to be reported once its cause is there
 MOTIONS = 2000        # pointer motions during one serve pause (SDL 1.2 queues 128 events)
 SERVE_PAUSE = 1.5     # seconds the game sleeps before a lost ball is served again
+END_WAIT = SERVE_PAUSE + DISPLAY_LIMIT + 2.0  # seconds a test waits for the end
 
 
 class Run(xgame.Game):
@@ -69,8 +71,9 @@ class DesktopTest(unittest.TestCase):
         folder = xgame.game_folder(DATA)
         try:
             # Frames of either mode with the paddles at their start height.
-            cls.frames = {"match": xgame.compose(folder, 90, 90),
-                          "practice": xgame.compose(folder, 90, None)}
+            top = xgame.PADDLE_START_TOP
+            cls.frames = {"match": xgame.compose(folder, top, top),
+                          "practice": xgame.compose(folder, top, None)}
         finally:
             shutil.rmtree(folder)
 
@@ -151,7 +154,7 @@ class SignalTest(DesktopTest):
                     with self.subTest(signal=sig.name, screen=screen, run=run):
                         game = self.start(server, screen, env)
                         game.proc.send_signal(sig)
-                        status, took = game.end_within(2.0)
+                        status, took = game.end_within(END_WAIT)
                         _, out, err = game.finish()
                         self.assertEqual(status, -sig, "stderr: %r" % err)
                         self.assertLessEqual(took, SIGNAL_LIMIT)
@@ -226,7 +229,7 @@ class DisplayTest(DesktopTest):
                         server = self.server()
                         game = self.start(server, screen)
                         lose(server, game)
-                        status, took = game.end_within(5.0)
+                        status, took = game.end_within(END_WAIT)
                         _, out, err = game.finish()
                         self.assertEqual(status, 1, "stderr: %r" % err)
                         self.assertLessEqual(took, limit)

@@ -16,8 +16,7 @@ import unittest
 import xgame
 
 GAME = DATA = None
-START_TOP = 90     # both paddles' top at start
-STEP = 25          # pixels per key press
+START_TOP, STEP = xgame.PADDLE_START_TOP, xgame.PADDLE_STEP
 SETTLE = 0.5       # seconds a state must last to count as "did nothing"
 
 
@@ -67,7 +66,7 @@ class GameTest(unittest.TestCase):
 class WindowTest(GameTest):
     def test_window_title_icon_and_menu(self):
         game = self.start()
-        self.assertEqual(game.client_size(self.server), (320, 240))
+        self.assertEqual(game.client_size(self.server), (xgame.SCREEN_W, xgame.SCREEN_H))
         # The caption is set just after the window opens.
         props = xgame.wait_until(lambda: self.titled(game))
         self.assertTrue(props, "the window is not titled Rebondo")
@@ -85,8 +84,8 @@ class WindowTest(GameTest):
 
         def menu_shown():
             shot = game.screenshot(self.server)
-            self.assertEqual((shot.width, shot.height), (320, 240))
-            wrong[:] = [(x, y) for y in range(240) for x in range(320)
+            self.assertEqual((shot.width, shot.height), (xgame.SCREEN_W, xgame.SCREEN_H))
+            wrong[:] = [(x, y) for y in range(xgame.SCREEN_H) for x in range(xgame.SCREEN_W)
                         if xgame.differs(shot.pixel(x, y), menu.pixel(x, y))]
             return not wrong
         xgame.wait_until(menu_shown)

@@ -17,7 +17,7 @@ import { appendFileSync, copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { runTests, startSession } from './browser.mjs';
+import { runTests, startBrowser } from '../../tools/browser/browser.mjs';
 import { TIMEOUT_MS, compare, pageScreen, replayScreen } from './replay.mjs';
 
 const [siteDir, replay, root, game, cmake] = process.argv.slice(2);
@@ -326,7 +326,7 @@ test('installable from a folder; kept on the first visit, played offline; a newe
   const work = mkdtempSync(join(tmpdir(), 'rebondo-touch-'));
   const site = join(work, 'site');
   cpSync(siteDir, site, { recursive: true });
-  const session = await startSession(site, { folder: 'jeux/Rebondo é' });
+  const session = await startBrowser(site, { folder: 'jeux/Rebondo é' });
   try {
     const page = await openTouch(session, PHONE, { worker: true });
     const foreign = [];

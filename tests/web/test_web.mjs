@@ -11,28 +11,103 @@
 // its frame hook (window.rebondoTestHooks.onFlip, see web/index.html), which
 // dispatches DOM key events as a player's keyboard would, the native game
 // through SDL's queue. After the last flip both screens are read and must be
-// equal pixel for pixel.
+// equal pixel for pixel. Each row of a table of cases is a test of its own
+// (node:test), so that one failing row does not hide the others.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { after, before, test } from 'node:test';
 
-import { runTests } from './browser.mjs';
-import { H, TIMEOUT_MS, W, compare, pageScreen, readBmp, replayScreen, widenedByShifting } from './replay.mjs';
+import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
 
 const [siteDir, replay, root] = process.argv.slice(2);
 if (!root) {
   console.error('usage: node test_web.mjs SITE_DIR REPLAY ROOT');
   process.exit(2);
 }
+const W = 320, H = 240;
 const PACE_LIMIT = 1.10;   // a play frame against the desktop's floor
+const TIMEOUT_MS = 30000;  // for anything the page should do in a few seconds
+
+// DOM key and code for each key name of the scripts.
+const DOM_KEYS = {
+  b: ['b', 'KeyB'], q: ['q', 'KeyQ'], a: ['a', 'KeyA'], y: ['y', 'KeyY'],
+  up: ['ArrowUp', 'ArrowUp'], down: ['ArrowDown', 'ArrowDown'], space: [' ', 'Space'],
+};
 
 // ---------------------------------------------------------------------------
-// The two sides: the same keys at the same flips (replay.mjs)
+// Pictures
 // ---------------------------------------------------------------------------
 
-const nativeScreen = (keys, stop) => replayScreen(replay, root, keys, stop);
+// Decodes an uncompressed BMP of 16 bits (5-6-5 bit fields) or 24 bits into
+// RGB rows, top down. 16-bit channels are widened by shifting, low bits
+// zero, as SDL widens 5-6-5 to 24 bits.
+function readBmp(bytes) {
+  const b = Buffer.from(bytes);
+  assert.equal(b.toString('latin1', 0, 2), 'BM');
+  const offset = b.readUInt32LE(10), width = b.readInt32LE(18), height = b.readInt32LE(22);
+  const bpp = b.readUInt16LE(28), rows = Math.abs(height);
+  const stride = Math.ceil(width * bpp / 32) * 4;
+  const rgb = Buffer.alloc(width * rows * 3);
+  for (let y = 0; y < rows; y++) {
+    const line = offset + (height > 0 ? rows - 1 - y : y) * stride;
+    for (let x = 0; x < width; x++) {
+      const o = (y * width + x) * 3;
+      if (bpp === 24) {
+        rgb[o] = b[line + 3 * x + 2]; rgb[o + 1] = b[line + 3 * x + 1]; rgb[o + 2] = b[line + 3 * x];
+      } else if (bpp === 16) {
+        const p = b.readUInt16LE(line + 2 * x);
+        rgb[o] = (p >> 11) << 3; rgb[o + 1] = ((p >> 5) & 63) << 2; rgb[o + 2] = (p & 31) << 3;
+      } else {
+        throw new Error(`unexpected ${bpp}-bit BMP`);
+      }
+    }
+  }
+  return { width, height: rows, rgb };
+}
+
+// Pixels whose 5-6-5 value differs (the screen is 16-bit; SDL 1.2 widens
+// it with the low bits zero, sdl12-compat may fill them), and the first.
+function compare(expected, rgb) {
+  let differing = 0, first = null;
+  const same = (a, b, bits) => (a >> bits) === (b >> bits);
+  for (let i = 0; i < W * H; i++) {
+    const o = 3 * i;
+    if (!same(expected[o], rgb[o], 3) || !same(expected[o + 1], rgb[o + 1], 2) || !same(expected[o + 2], rgb[o + 2], 3)) {
+      if (!first) first = `(${i % W}, ${Math.floor(i / W)}): want ${[...expected.slice(o, o + 3)]}, got ${[...rgb.slice(o, o + 3)]}`;
+      differing++;
+    }
+  }
+  return { differing, first };
+}
+
+// The canvas widens 5-6-5 as SDL 1.2 does, the low bits of each channel zero.
+function widenedByShifting(rgb) {
+  for (let o = 0; o < rgb.length; o += 3) {
+    if ((rgb[o] & 7) || (rgb[o + 1] & 3) || (rgb[o + 2] & 7)) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The two sides
+// ---------------------------------------------------------------------------
+
+// The native game's screen after flip `stop`, with `keys`.
+function nativeScreen(keys, stop) {
+  const dir = mkdtempSync(join(tmpdir(), 'rebondo-web-'));
+  try {
+    const out = join(dir, 'screen.bmp');
+    const r = spawnSync(replay, [keys, String(stop), out],
+                        { cwd: root, env: { ...process.env, SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
+    assert.equal(r.status, 0, `web_replay failed: ${r.stderr}`);
+    return readBmp(readFileSync(out)).rgb;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 // The desktop's floor: periods of pause + flip, in ms.
 function nativeFloor(frames) {
@@ -52,15 +127,74 @@ function stats(periods) {
   return { median: v[n >> 1], mean: v.reduce((a, b) => a + b) / n, iqm: middle.reduce((a, b) => a + b) / middle.length };
 }
 
+// Runs in the page before its scripts: presses the scripted keys after
+// their flips, keeps each flip's time, and after flip `stop` copies the
+// canvas and, when asked, presses `then`.
+function pageScript(plan, stop, then, domKeys) {
+  const press = (name) => {
+    const [key, code] = domKeys[name];
+    for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { key, code }));
+  };
+  window.rebondoTest = { times: [], pixels: null };
+  window.rebondoTestHooks = {
+    onFlip(n) {
+      const t = window.rebondoTest;
+      t.times.push(performance.now());
+      (plan[n] || []).forEach(press);
+      if (n === stop) {
+        const canvas = document.getElementById('screen');
+        const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const rgb = new Uint8Array(rgba.length / 4 * 3);
+        for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
+          rgb[o] = rgba[i]; rgb[o + 1] = rgba[i + 1]; rgb[o + 2] = rgba[i + 2];
+        }
+        let text = '';
+        for (let k = 0; k < rgb.length; k += 8192) text += String.fromCharCode.apply(null, rgb.subarray(k, k + 8192));
+        t.pixels = btoa(text);
+        if (then) press(then);
+      }
+    },
+  };
+}
+
+function plan(keys) {
+  const at = {};
+  for (const word of keys.split(/\s+/).filter(Boolean)) {
+    const [flip, names] = word.split(':');
+    at[flip] = names.split(',');
+  }
+  return at;
+}
+
+// The page's canvas after flip `stop`, with `keys`; and its flip times.
+async function pageScreen(keys, stop, then = 'space') {
+  const page = await browser.open({ setup: { fn: pageScript, args: [plan(keys), stop, then, DOM_KEYS] } });
+  try {
+    await page.waitForFunction(() => window.rebondoTest.pixels !== null, { timeout: TIMEOUT_MS });
+    const { pixels, times } = await page.evaluate(() => window.rebondoTest);
+    return { rgb: Buffer.from(pixels, 'base64'), times, page };
+  } catch (e) {
+    await page.close();
+    throw e;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Tests
 // ---------------------------------------------------------------------------
 
-const tests = [];
-const test = (name, fn) => tests.push({ name, fn });
+// One Chromium and one server for all the tests.
+let browser = null;
+before(async () => {
+  console.log(`${chromiumVersion()}, node ${process.version}`);
+  browser = await startBrowser(siteDir);
+});
+after(async () => {
+  if (browser) await browser.stop();
+});
 
-test('the page: title, favicon, a whole-number scale with crisp pixels, keys, focus, the menu', async (s) => {
-  const { rgb, page } = await pageScreen(s, '', 3, null);
+test('the page: title, favicon, a whole-number scale with crisp pixels, keys, focus, the menu', async () => {
+  const { rgb, page } = await pageScreen('', 3, null);
   try {
     const menu = readBmp(readFileSync(join(root, 'data/menu.bmp')));
     assert.equal(widenedByShifting(rgb), true, 'the canvas widens 5-6-5 by shifting');
@@ -111,24 +245,26 @@ const BURST = { keys: '1:b 20:' + Array(60).fill('q').concat(Array(5).fill('a'))
                 native: '1:b 20:q,q,q,q,q,a,a,a,a,a', stop: 25 };
 
 let matchTimes = null;
-test('pixels: the canvas equals the Linux build\'s screen, frame by frame', async (s) => {
+test('pixels: the canvas equals the Linux build\'s screen, frame by frame', async (t) => {
   for (const c of SCREENS) {
-    const expected = nativeScreen(c.keys, c.stop);
-    const { rgb, times, page } = await pageScreen(s, c.keys, c.stop);
-    await page.close();
-    assert.equal(widenedByShifting(rgb), true, `${c.name}: the canvas widens 5-6-5 by shifting`);
-    const { differing, first } = compare(expected, rgb);
-    console.log(`  ${c.name}: flip ${c.stop}, keys "${c.keys.length > 40 ? c.keys.slice(0, 40) + '...' : c.keys}": ${differing} pixels differ`);
-    assert.equal(differing, 0, `${c.name}: ${differing} pixels differ, first ${first}`);
-    if (c.stop === 320) matchTimes = times;
+    await t.test(c.name, async () => {
+      const expected = nativeScreen(c.keys, c.stop);
+      const { rgb, times, page } = await pageScreen(c.keys, c.stop);
+      await page.close();
+      if (c.stop === 320) matchTimes = times;
+      assert.equal(widenedByShifting(rgb), true, 'the canvas widens 5-6-5 by shifting');
+      const { differing, first } = compare(expected, rgb);
+      console.log(`  ${c.name}: flip ${c.stop}, keys "${c.keys.length > 40 ? c.keys.slice(0, 40) + '...' : c.keys}": ${differing} pixels differ`);
+      assert.equal(differing, 0, `${differing} pixels differ, first ${first}`);
+    });
   }
 });
 
-test('keys: a burst of 65 presses in one frame, none lost', async (s) => {
+test('keys: a burst of 65 presses in one frame, none lost', async () => {
   // 130 events: more than SDL's queue holds. The native game gets the 10
   // presses that matter (60 Q from 90 stop at 0; 5 A then give 125).
   const expected = nativeScreen(BURST.native, BURST.stop);
-  const { rgb, page } = await pageScreen(s, BURST.keys, BURST.stop);
+  const { rgb, page } = await pageScreen(BURST.keys, BURST.stop);
   await page.close();
   const { differing, first } = compare(expected, rgb);
   assert.equal(differing, 0, `${differing} pixels differ, first ${first}`);
@@ -136,7 +272,7 @@ test('keys: a burst of 65 presses in one frame, none lost', async (s) => {
 });
 
 test('pace: a play frame lasts at most 1.10 x the desktop\'s floor', async () => {
-  assert.ok(matchTimes, 'the match run kept its flip times');
+  assert.ok(matchTimes, 'the pixels test of the miss and the serve kept its flip times');
   // Flips 3 to 300: play frames with no serve pause between them. The
   // serve's own frame lasts its 1.5 s.
   const periods = [];
@@ -177,15 +313,20 @@ const answers = (page) => page.evaluate(() => new Promise((resolve) => {
 }));
 const ANSWER_MS = 1000;
 
-test('ending: Y in the menu, Space in play; a key or a click starts again; the page answers all along', async (s) => {
-  for (const [keys, how, again] of [[['KeyY'], 'Y in the menu', 'click'], [['KeyB', 'Space'], 'Space in play', 'key']]) {
-    const page = await s.open();
+const ENDINGS = [
+  { keys: ['KeyY'], how: 'Y in the menu', again: 'click' },
+  { keys: ['KeyB', 'Space'], how: 'Space in play', again: 'key' },
+];
+test('ending: Y in the menu, Space in play; a key or a click starts again; the page answers all along', async (t) => {
+  for (const { keys, how, again } of ENDINGS) await t.test(how, async () => {
+    const page = await browser.open();
     try {
       // A player's keyboard, through Chromium's input. Play has begun once
       // the canvas has changed.
       await menuShown(page);
       const canvasSum = () => page.evaluate(() => {
-        const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data;
+        const c = document.getElementById('screen');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         let sum = 0;
         for (let i = 0; i < d.length; i += 4) sum = (sum * 31 + d[i] + d[i + 1] + d[i + 2]) >>> 0;
         return sum;
@@ -213,15 +354,15 @@ test('ending: Y in the menu, Space in play; a key or a click starts again; the p
     } finally {
       await page.close();
     }
-  }
+  });
 });
 
-test('a missing or broken image: the game\'s one error line, on the page and in the console', async (s) => {
-  const cases = [
-    { name: 'missing menu', file: 'data/menu.bmp', bytes: null, keys: [] },
-    { name: 'broken ball', file: 'data/ball.bmp', bytes: Buffer.from('BM not an image'), keys: ['KeyB'] },
-  ];
-  for (const c of cases) {
+const BROKEN = [
+  { name: 'missing menu', file: 'data/menu.bmp', bytes: null, keys: [] },
+  { name: 'broken ball', file: 'data/ball.bmp', bytes: Buffer.from('BM not an image'), keys: ['KeyB'] },
+];
+test('a missing or broken image: the game\'s one error line, on the page and in the console', async (t) => {
+  for (const c of BROKEN) await t.test(c.name, async () => {
     // The line the desktop game prints for the same file.
     const dir = mkdtempSync(join(tmpdir(), 'rebondo-web-'));
     let line;
@@ -231,13 +372,13 @@ test('a missing or broken image: the game\'s one error line, on the page and in 
       else writeFileSync(join(dir, c.file), c.bytes);
       const r = spawnSync(replay, [c.keys.length ? '1:b' : '', '50', join(dir, 'unused.bmp')],
                           { cwd: dir, env: { ...process.env, SDL_VIDEODRIVER: 'dummy' }, encoding: 'utf8' });
-      assert.equal(r.status, 1, `${c.name}: the desktop game exits with status 1`);
+      assert.equal(r.status, 1, 'the desktop game exits with status 1');
       line = r.stderr.trim();
       assert.match(line, /^rebondo: data\/\w+\.bmp: .+$/);
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }
-    const page = await s.open({ replace: { [c.file]: c.bytes } });
+    const page = await browser.open({ replace: { [c.file]: c.bytes } });
     try {
       for (const key of c.keys) {
         await menuShown(page);
@@ -253,9 +394,6 @@ test('a missing or broken image: the game\'s one error line, on the page and in 
     } finally {
       await page.close();
     }
-  }
+  });
 });
 
-// ---------------------------------------------------------------------------
-
-await runTests(siteDir, tests);

@@ -5,26 +5,26 @@
 # it. Sourced by bash scripts (the install test, the benchmark, the
 # screenshots, the fresh-Debian check), not run:
 #
-#   . tools/xsession.sh
-#   trap 'xsession_stop' EXIT        # the caller keeps its own trap
-#   xsession_start                   # exports DISPLAY
+#   . tools/xserver.sh
+#   trap 'xserver_stop' EXIT       # the caller keeps its own trap
+#   xserver_start                  # exports DISPLAY
 #   game & pid=$!
-#   window=$(xsession_window "$pid")
-#   xsession_press_until_exit "$pid" y
+#   window=$(xserver_window "$pid")
+#   xserver_press_until_exit "$pid" y
 #
-#   xsession_start              start Xvfb (640x480x24, -noreset, -nolisten tcp) on
+#   xserver_start               start Xvfb (640x480x24, -noreset, -nolisten tcp) on
 #                               a display number it picks itself (-displayfd) and
 #                               export DISPLAY; non-zero with a message if it
 #                               does not start
-#   xsession_stop               stop that Xvfb; safe to call twice, or when none
+#   xserver_stop                stop that Xvfb; safe to call twice, or when none
 #                               was started
-#   xsession_window PID [S]     wait up to S seconds (default 20) for a visible
+#   xserver_window PID [S]      wait up to S seconds (default 20) for a visible
 #                               window named ^Rebondo$ while process PID lives,
 #                               move the pointer into it (without a window
 #                               manager keys go to the window under the pointer)
 #                               and print its id; non-zero if PID ended first or
 #                               time ran out
-#   xsession_press_until_exit PID KEY [S]
+#   xserver_press_until_exit PID KEY [S]
 #                               press KEY (an xdotool key name) every 0.2 s
 #                               until process PID has ended; non-zero if it is
 #                               still alive after S seconds (default 10). A key
@@ -33,11 +33,11 @@
 #
 # Needs Xvfb and xdotool.
 
-xsession_xvfb_pid=""
-xsession_dir=""
+xserver_xvfb_pid=""
+xserver_dir=""
 
 # True while PID runs (a zombie, ended but not yet waited for, counts as ended).
-xsession_alive() {
+xserver_alive() {
   local state
   kill -0 "$1" 2>/dev/null || return 1
   [ -r "/proc/$1/stat" ] || return 0  # no /proc: kill -0 has to do
@@ -45,48 +45,48 @@ xsession_alive() {
   [ "$state" != Z ]
 }
 
-xsession_start() {
+xserver_start() {
   local number="" _
-  xsession_stop
-  xsession_dir=$(mktemp -d) || return 1
+  xserver_stop
+  xserver_dir=$(mktemp -d) || return 1
   # Xvfb writes the display number to descriptor 3 once it accepts clients.
   Xvfb -displayfd 3 -screen 0 640x480x24 -noreset -nolisten tcp \
-    3>"$xsession_dir/display" >"$xsession_dir/xvfb.log" 2>&1 &
-  xsession_xvfb_pid=$!
+    3>"$xserver_dir/display" >"$xserver_dir/xvfb.log" 2>&1 &
+  xserver_xvfb_pid=$!
   for _ in $(seq 200); do
     # The file may not exist yet: the background job's shell creates it.
-    { read -r number <"$xsession_dir/display"; } 2>/dev/null || true
+    { read -r number <"$xserver_dir/display"; } 2>/dev/null || true
     [ -n "$number" ] && break
-    xsession_alive "$xsession_xvfb_pid" || break
+    xserver_alive "$xserver_xvfb_pid" || break
     sleep 0.05
   done
   if [ -z "$number" ]; then
-    echo "xsession: Xvfb did not start:" >&2
-    cat "$xsession_dir/xvfb.log" >&2
-    xsession_stop
+    echo "xserver: Xvfb did not start:" >&2
+    cat "$xserver_dir/xvfb.log" >&2
+    xserver_stop
     return 1
   fi
   export DISPLAY=":$number"
 }
 
-xsession_stop() {
-  if [ -n "$xsession_xvfb_pid" ]; then
-    kill "$xsession_xvfb_pid" 2>/dev/null || true
-    wait "$xsession_xvfb_pid" 2>/dev/null || true
-    xsession_xvfb_pid=""
+xserver_stop() {
+  if [ -n "$xserver_xvfb_pid" ]; then
+    kill "$xserver_xvfb_pid" 2>/dev/null || true
+    wait "$xserver_xvfb_pid" 2>/dev/null || true
+    xserver_xvfb_pid=""
   fi
-  if [ -n "$xsession_dir" ]; then
-    rm -rf "$xsession_dir"
-    xsession_dir=""
+  if [ -n "$xserver_dir" ]; then
+    rm -rf "$xserver_dir"
+    xserver_dir=""
   fi
 }
 
-xsession_window() {
+xserver_window() {
   local pid=$1 seconds=${2:-20} deadline window
   deadline=$((SECONDS + seconds))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if ! xsession_alive "$pid"; then
-      echo "xsession: process $pid ended before its window showed" >&2
+    if ! xserver_alive "$pid"; then
+      echo "xserver: process $pid ended before its window showed" >&2
       return 1
     fi
     window=$(xdotool search --onlyvisible --name '^Rebondo$' 2>/dev/null) || true
@@ -98,16 +98,16 @@ xsession_window() {
     fi
     sleep 0.1
   done
-  echo "xsession: no Rebondo window within $seconds s" >&2
+  echo "xserver: no Rebondo window within $seconds s" >&2
   return 1
 }
 
-xsession_press_until_exit() {
+xserver_press_until_exit() {
   local pid=$1 key=$2 seconds=${3:-10} deadline
   deadline=$((SECONDS + seconds))
-  while xsession_alive "$pid"; do
+  while xserver_alive "$pid"; do
     if [ "$SECONDS" -ge "$deadline" ]; then
-      echo "xsession: process $pid still runs after $seconds s of $key" >&2
+      echo "xserver: process $pid still runs after $seconds s of $key" >&2
       return 1
     fi
     xdotool key "$key" 2>/dev/null || true

@@ -1,14 +1,17 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The one helper of the browser tests: serves the web site on 127.0.0.1 and
-// drives Debian's Chromium, headless, through puppeteer-core.
+// The one driver of the browser version, for its tests (tests/web/) and the
+// benchmark (bench/web.mjs): serves the web site on 127.0.0.1 and drives
+// Debian's Chromium, headless, through puppeteer-core, whose version
+// package-lock.json beside this file pins (tools/setup test installs it into
+// node_modules/ here).
 //
-//   const session = await startSession(siteDir, { folder });   // server + browser
-//   const page = await session.open({ setup: { fn, args }, replace: { 'data/ball.bmp': bytes | null },
+//   const browser = await startBrowser(siteDir, { folder });   // server + Chromium
+//   const page = await browser.open({ setup: { fn, args }, replace: { 'data/ball.bmp': bytes | null },
 //                                     viewport, worker });
 //   ...
-//   await session.stop();   // always: closes the browser and the server
+//   await browser.stop();   // always: closes Chromium and the server
 //
 // `replace` serves other bytes in place of a site file (null: a 404), so a
 // test can break an image without copying the site. `setup` runs in the
@@ -67,26 +70,26 @@ function serve(siteDir, folder) {
   });
 }
 
-export async function startSession(siteDir, { folder = '' } = {}) {
+export async function startBrowser(siteDir, { folder = '' } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'rebondo-chromium-'));
   const prefix = folder ? `${folder}/` : '';
   const { server, replaced } = await serve(siteDir, prefix);
   const base = `http://127.0.0.1:${server.address().port}/${encodeURI(prefix)}`;
-  let browser = null;
+  let chromium = null;
   const stop = async () => {
-    if (browser) {
-      const process = browser.process();
-      await browser.close().catch(() => {});
+    if (chromium) {
+      const process = chromium.process();
+      await chromium.close().catch(() => {});
       // A browser that did not close is killed, by its own process id.
       if (process && process.exitCode === null && process.signalCode === null) process.kill('SIGKILL');
-      browser = null;
+      chromium = null;
     }
     await new Promise((resolve) => server.close(resolve));
     server.closeAllConnections?.();
     rmSync(profile, { recursive: true, force: true });
   };
   try {
-    browser = await puppeteer.launch({
+    chromium = await puppeteer.launch({
       executablePath: CHROMIUM, headless: true, userDataDir: profile,
       args: CHROMIUM_FLAGS, defaultViewport: { width: 800, height: 700 },
     });
@@ -96,7 +99,6 @@ export async function startSession(siteDir, { folder = '' } = {}) {
   }
   return {
     base,
-    browser,
     stop,
     // Opens the site in a new tab. setup = { fn, args } runs in the page
     // before its own scripts (page.evaluateOnNewDocument), to set
@@ -104,7 +106,7 @@ export async function startSession(siteDir, { folder = '' } = {}) {
     async open({ replace = {}, setup = null, viewport = null, worker = false } = {}) {
       replaced.clear();
       for (const [path, bytes] of Object.entries(replace)) replaced.set(path, bytes);
-      const page = await browser.newPage();
+      const page = await chromium.newPage();
       await page.setBypassServiceWorker(!worker);
       if (viewport) await page.setViewport(viewport);
       page.console = [];
@@ -127,7 +129,7 @@ export function chromiumVersion() {
 export async function runTests(siteDir, tests) {
   const started = Date.now();
   console.log(`${chromiumVersion()}, node ${process.version}`);
-  const session = await startSession(siteDir);
+  const session = await startBrowser(siteDir);
   let failed = 0;
   try {
     for (const t of tests) {
