@@ -10,6 +10,9 @@
 //   make_art OUTDIR --icons    the desktop's larger icons, icon-64.bmp and
 //                              icon-128.bmp (24-bit), painted at their own size,
 //                              and rebondo.ico for Windows (32, 64 and 128)
+//   make_art OUTDIR --web      the browser version's icons as PNG files: favicon.png
+//                              (32), icon-192.png, icon-512.png and icon-maskable.png
+//                              (512, the court inside the circle a launcher may crop to)
 //
 // Deliberate choices:
 // - Everything is painted with integer arithmetic from the tables below, so
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,10 @@ static const int kPaddleW = 10;   // bar_l.bmp and bar_r.bmp are 10 x 60
 static const int kPaddleH = 60;
 static const int kIconSide = 32;  // ico.bmp is 32 x 32
 static const int kDesktopIconSides[] = {64, 128};  // --icons: for software centres
+static const int kWebIconSides[] = {192, 512};      // --web: for the home screen
+static const int kMaskableSide = 512;               // --web: icon-maskable.png
+static const int kMaskableCourt = 320;              // its court, well inside the
+                                                    // centre circle of 80 % a launcher keeps
 static const int kPaddleStartY = kStartPaddle.y;  // where the menu shows the paddles
 
 using Rgb = std::uint32_t;  // 0xRRGGBB
@@ -635,6 +643,176 @@ static Bytes encode_ico(const std::vector<Canvas> &sizes)
     return b;
 }
 
+// ---------------------------------------------------------------------------
+// PNG writing
+// ---------------------------------------------------------------------------
+
+// 8-bit RGB, compressed with deflate's fixed codes and a greedy search for
+// repeats one pixel back or one row up: the icons are flat colours, so a
+// 512 x 512 one takes a few kilobytes, with no library and the same bytes on
+// every machine.
+
+static void put32be(Bytes &b, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back((v >> shift) & 0xFF);
+}
+
+static std::uint32_t crc32(const Bytes &b, size_t from)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = from; i < b.size(); ++i) {
+        crc ^= b[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// Deflate's bits, least significant first; its codes, most significant first.
+struct BitWriter {
+    Bytes out;
+    std::uint32_t acc = 0;
+    int count = 0;
+    void bits(std::uint32_t v, int n)
+    {
+        acc |= v << count;
+        count += n;
+        for (; count >= 8; count -= 8, acc >>= 8)
+            out.push_back(acc & 0xFF);
+    }
+    void code(std::uint32_t c, int n)
+    {
+        std::uint32_t reversed = 0;
+        for (int i = 0; i < n; ++i)
+            reversed |= ((c >> i) & 1u) << (n - 1 - i);
+        bits(reversed, n);
+    }
+    void flush()
+    {
+        if (count > 0)
+            out.push_back(acc & 0xFF);
+        acc = 0;
+        count = 0;
+    }
+};
+
+// A literal byte, the end of the block (256) or a length code (257..285),
+// in deflate's fixed code.
+static void fixed_symbol(BitWriter &w, unsigned s)
+{
+    if (s < 144)
+        w.code(0x30 + s, 8);
+    else if (s < 256)
+        w.code(0x190 + s - 144, 9);
+    else if (s < 280)
+        w.code(s - 256, 7);
+    else
+        w.code(0xC0 + s - 280, 8);
+}
+
+static const int kMinMatch = 3, kMaxMatch = 258;
+static const unsigned kLengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
+                                         31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+static const int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+static const unsigned kDistanceBase[30] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129,
+                                           193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097,
+                                           6145, 8193, 12289, 16385, 24577};
+static const int kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+                                       6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// A zlib stream of one fixed-code block; matches are looked for only at the
+// given distances.
+static Bytes zlib_fixed(const Bytes &raw, std::initializer_list<size_t> distances)
+{
+    BitWriter w;
+    w.out = {0x78, 0x01};
+    w.bits(1, 1);  // the last block
+    w.bits(1, 2);  // fixed codes
+    for (size_t i = 0; i < raw.size();) {
+        size_t best = 0, at = 0;
+        for (size_t d : distances) {
+            size_t n = 0;
+            while (d <= i && n < kMaxMatch && i + n < raw.size() && raw[i + n] == raw[i + n - d])
+                ++n;
+            if (n > best) {
+                best = n;
+                at = d;
+            }
+        }
+        if (best < static_cast<size_t>(kMinMatch)) {
+            fixed_symbol(w, raw[i++]);
+            continue;
+        }
+        int l = 28, d = 29;
+        while (kLengthBase[l] > best)
+            --l;
+        while (kDistanceBase[d] > at)
+            --d;
+        fixed_symbol(w, 257 + l);
+        w.bits(static_cast<std::uint32_t>(best - kLengthBase[l]), kLengthExtra[l]);
+        w.code(d, 5);
+        w.bits(static_cast<std::uint32_t>(at - kDistanceBase[d]), kDistanceExtra[d]);
+        i += best;
+    }
+    fixed_symbol(w, 256);
+    w.flush();
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    put32be(w.out, b << 16 | a);
+    return w.out;
+}
+
+static void png_chunk(Bytes &png, const char *type, const Bytes &data)
+{
+    put32be(png, static_cast<std::uint32_t>(data.size()));
+    const size_t from = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    put32be(png, crc32(png, from));
+}
+
+static Bytes encode_png(const Canvas &c)
+{
+    const size_t pixel = 3, row = 1 + pixel * c.w;
+    Bytes raw;
+    raw.reserve(row * c.h);
+    for (int y = 0; y < c.h; ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < c.w; ++x) {
+            const Rgb p = c.px[static_cast<size_t>(y) * c.w + x];
+            raw.insert(raw.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                   static_cast<unsigned char>(p)});
+        }
+    }
+    Bytes header;
+    put32be(header, static_cast<std::uint32_t>(c.w));
+    put32be(header, static_cast<std::uint32_t>(c.h));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no filter, no interlace
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png_chunk(png, "IHDR", header);
+    png_chunk(png, "IDAT", zlib_fixed(raw, {pixel, row}));
+    png_chunk(png, "IEND", {});
+    return png;
+}
+
+// The maskable icon: the court smaller, on the field's colour to the edges,
+// so a round or rounded mask cuts only the field.
+static Canvas paint_maskable_icon()
+{
+    Canvas c = make_canvas(kMaskableSide, kMaskableSide, kField);
+    const Canvas court = paint_icon(kMaskableCourt);
+    const int at = (kMaskableSide - kMaskableCourt) / 2;
+    for (int j = 0; j < court.h; ++j)
+        for (int i = 0; i < court.w; ++i)
+            plot(c, at + i, at + j, court.px[static_cast<size_t>(j) * court.w + i]);
+    return c;
+}
+
 static void write_file(const std::string &path, const Bytes &bytes)
 {
     std::FILE *f = std::fopen(path.c_str(), "wb");
@@ -655,11 +833,19 @@ int main(int argc, char *argv[])
 {
     const bool all24 = argc == 3 && std::strcmp(argv[2], "--24bit") == 0;
     const bool icons = argc == 3 && std::strcmp(argv[2], "--icons") == 0;
-    if (argc != 2 && !all24 && !icons) {
-        std::fprintf(stderr, "usage: make_art OUTDIR [--24bit | --icons]\n");
+    const bool web = argc == 3 && std::strcmp(argv[2], "--web") == 0;
+    if (argc != 2 && !all24 && !icons && !web) {
+        std::fprintf(stderr, "usage: make_art OUTDIR [--24bit | --icons | --web]\n");
         return EXIT_FAILURE;
     }
     const std::string dir = std::string(argv[1]) + "/";
+    if (web) {
+        write_file(dir + "favicon.png", encode_png(paint_icon(kIconSide)));
+        for (int side : kWebIconSides)
+            write_file(dir + "icon-" + std::to_string(side) + ".png", encode_png(paint_icon(side)));
+        write_file(dir + "icon-maskable.png", encode_png(paint_maskable_icon()));
+        return EXIT_SUCCESS;
+    }
     if (icons) {
         std::vector<Canvas> windows = {paint_icon(kIconSide)};
         for (int side : kDesktopIconSides) {

@@ -163,11 +163,20 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('blur', function() { R.input.push(3 << 16); });
     window.addEventListener('focus', function() { R.input.push(4 << 16); });
     document.addEventListener('visibilitychange', R.onVisibility);
+    // The page's on-screen controls press and release the game's keys
+    // through the same queue as the keyboard: Module.gameKey(symbol, down).
+    Module['gameKey'] = function(sym, down) { R.input.push((down ? 1 : 2) << 16 | sym); };
   },
 
+  // Hands the game its next input and tells the page of each key it takes
+  // (Module.onGameKey(symbol, down)): the page learns from the menu's choices
+  // that play has begun.
   rebondo_web_next_input__deps: ['$RebondoWeb'],
   rebondo_web_next_input: function() {
-    return RebondoWeb.input.length ? RebondoWeb.input.shift() : 0;
+    var input = RebondoWeb.input.length ? RebondoWeb.input.shift() : 0;
+    var kind = input >> 16;
+    if ((kind === 1 || kind === 2) && Module['onGameKey']) Module['onGameKey'](input & 0xffff, kind === 1);
+    return input;
   },
 
   rebondo_web_show__deps: ['$RebondoWeb'],

@@ -2,18 +2,32 @@
 # SPDX-License-Identifier: MIT
 #
 # Writes the web site afresh (web/CMakeLists.txt runs it):
-#   cmake -DSITE=DIR -DPAGE=index.html -DGAME=BUILD/rebondo -DDATA=data -DICONS=DIR -P site.cmake
-# gives DIR/index.html, rebondo.js, rebondo.wasm, data/*.bmp and favicon.png,
-# the one PNG under ICONS (bmp2png names its folder for the icon's size);
-# every file rw-r--r--.
+#   cmake -DSITE=DIR -DWEB=web -DGAME=BUILD/rebondo -DDATA=data -P site.cmake
+# gives DIR/index.html, manifest.webmanifest, sw.js, rebondo.js, rebondo.wasm,
+# data/*.bmp and the icons of web/icons/; every file rw-r--r--. The service
+# worker gets the list of the site's files and a digest of them and of itself,
+# which names its cache: a site built from other files is kept apart, whole.
 set(mode FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ MESSAGE_NEVER)
 file(REMOVE_RECURSE "${SITE}")
 file(GLOB images "${DATA}/*.bmp")
-file(GLOB_RECURSE png "${ICONS}/*.png")
-list(LENGTH png count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "Expected one icon under ${ICONS}, found: ${png}")
-endif()
-file(INSTALL "${PAGE}" "${GAME}.js" "${GAME}.wasm" DESTINATION "${SITE}" ${mode})
+file(GLOB icons "${WEB}/icons/*.png")
+file(INSTALL "${WEB}/index.html" "${WEB}/manifest.webmanifest" "${GAME}.js" "${GAME}.wasm" ${icons}
+     DESTINATION "${SITE}" ${mode})
 file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
-file(INSTALL ${png} DESTINATION "${SITE}" RENAME favicon.png ${mode})
+
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SITE}" "${SITE}/*")
+list(SORT files)
+file(SHA256 "${WEB}/sw.js" sum)
+set(sums "${sum}  sw.js\n")
+set(FILES "'./'")  # the page, as the folder's own address
+foreach(name ${files})
+  file(SHA256 "${SITE}/${name}" sum)
+  string(APPEND sums "${sum}  ${name}\n")
+  string(APPEND FILES ",\n  '${name}'")
+endforeach()
+string(SHA256 BUILD "${sums}")
+string(SUBSTRING "${BUILD}" 0 16 BUILD)
+get_filename_component(worker "${SITE}/../sw.js" ABSOLUTE)
+configure_file("${WEB}/sw.js" "${worker}" @ONLY)
+file(INSTALL "${worker}" DESTINATION "${SITE}" ${mode})
+file(REMOVE "${worker}")

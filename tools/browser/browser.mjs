@@ -7,8 +7,9 @@
 // package-lock.json beside this file pins (tools/setup test installs it into
 // node_modules/ here).
 //
-//   const browser = await startBrowser(siteDir);   // server + Chromium
-//   const page = await browser.open({ setup: { fn, args }, replace: { 'data/ball.bmp': bytes | null } });
+//   const browser = await startBrowser(siteDir, { folder });   // server + Chromium
+//   const page = await browser.open({ setup: { fn, args }, replace: { 'data/ball.bmp': bytes | null },
+//                                     viewport, worker });
 //   ...
 //   const show = await browser.hide(page);          // behind another tab
 //   await show();
@@ -18,6 +19,10 @@
 // test can break an image without copying the site. `setup` runs in the
 // page before its scripts, and sets window.rebondoTestHooks (see
 // web/index.html), such as onFlip, called after each update of the screen.
+// `folder` serves the site from that folder of the server instead of its
+// root; `viewport` is puppeteer's (a phone's, with touch); the site's service
+// worker answers the page only when `worker` is true, so that by default
+// every test gets the files as the server has them.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -39,16 +44,18 @@ const CHROMIUM_FLAGS = [
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.bmp': 'image/bmp', '.png': 'image/png',
+  '.bmp': 'image/bmp', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
-function serve(siteDir) {
+function serve(siteDir, folder) {
   const replaced = new Map();
   const server = createServer((request, response) => {
     let path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).slice(1);
+    const inside = path.startsWith(folder);
+    path = path.slice(folder.length);
     if (path === '' || path.endsWith('/')) path += 'index.html';
     let body = replaced.has(path) ? replaced.get(path) : undefined;
-    if (body === undefined && !path.startsWith('..')) {
+    if (body === undefined && inside && !path.startsWith('..')) {
       try { body = readFileSync(join(siteDir, path)); } catch { body = null; }
     }
     if (body === null || body === undefined) {
@@ -65,10 +72,11 @@ function serve(siteDir) {
   });
 }
 
-export async function startBrowser(siteDir) {
+export async function startBrowser(siteDir, { folder = '' } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'rebondo-chromium-'));
-  const { server, replaced } = await serve(siteDir);
-  const base = `http://127.0.0.1:${server.address().port}/`;
+  const prefix = folder ? `${folder}/` : '';
+  const { server, replaced } = await serve(siteDir, prefix);
+  const base = `http://127.0.0.1:${server.address().port}/${encodeURI(prefix)}`;
   let chromium = null;
   const stop = async () => {
     if (chromium) {
@@ -109,10 +117,12 @@ export async function startBrowser(siteDir) {
     // Opens the site in a new tab. setup = { fn, args } runs in the page
     // before its own scripts (page.evaluateOnNewDocument), to set
     // window.rebondoTestHooks.
-    async open({ replace = {}, setup = null } = {}) {
+    async open({ replace = {}, setup = null, viewport = null, worker = false } = {}) {
       replaced.clear();
       for (const [path, bytes] of Object.entries(replace)) replaced.set(path, bytes);
       const page = await chromium.newPage();
+      await page.setBypassServiceWorker(!worker);
+      if (viewport) await page.setViewport(viewport);
       page.console = [];
       page.on('console', (m) => page.console.push({ type: m.type(), text: m.text() }));
       page.on('pageerror', (e) => page.console.push({ type: 'pageerror', text: String(e) }));
@@ -126,4 +136,29 @@ export async function startBrowser(siteDir) {
 export function chromiumVersion() {
   const r = spawnSync(CHROMIUM, ['--version'], { encoding: 'utf8' });
   return (r.stdout || '').trim();
+}
+
+// Runs `tests` ({ name, fn(session) }) one after the other in one session on
+// siteDir, prints each one's outcome and time, and exits: status 1 if any failed.
+export async function runTests(siteDir, tests) {
+  const started = Date.now();
+  console.log(`${chromiumVersion()}, node ${process.version}`);
+  const session = await startBrowser(siteDir);
+  let failed = 0;
+  try {
+    for (const t of tests) {
+      const t0 = Date.now();
+      try {
+        await t.fn(session);
+        console.log(`ok   ${t.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+      } catch (e) {
+        failed++;
+        console.log(`FAIL ${t.name}\n  ${String(e.stack || e).replace(/\n/g, '\n  ')}`);
+      }
+    }
+  } finally {
+    await session.stop();
+  }
+  console.log(`${tests.length - failed} of ${tests.length} passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  process.exit(failed ? 1 : 0);
 }
