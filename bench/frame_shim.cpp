@@ -13,6 +13,10 @@
 //   and paddle positions from the destination rectangles of the blits;
 // - after REBONDO_BENCH_FRAMES periods, writes one line of results to the file
 //   REBONDO_BENCH_OUT and pushes Space, which ends the game.
+// With REBONDO_BENCH_HOLD_MS it only holds each stage for that long, for
+// the driver to measure what it costs: it writes "menu" to REBONDO_BENCH_OUT
+// at the first flip, after the hold picks the mode and writes "play", and
+// after another hold pushes Space; it steers nothing.
 // Without REBONDO_BENCH_OUT it only forwards.
 #include "rebondo.h"
 
@@ -48,6 +52,9 @@ struct recorder {
     size_t want = 0;         // periods to collect
     const char *out = nullptr;
     long long t0 = 0;        // the driver's clock just before fork, or 0
+    long long hold = 0;      // ns each stage is held for, or 0: timing frames
+    long long stage = 0;     // when the current stage began
+    bool playing = false;
 
     long long first_flip = 0, last_flip = 0;
     bool last_was_play = false;
@@ -115,6 +122,8 @@ void setup()
     rec.want = n ? std::strtoul(n, nullptr, 10) : 2000;
     if (const char *t = std::getenv("REBONDO_BENCH_T0"))
         rec.t0 = std::strtoll(t, nullptr, 10);
+    if (const char *h = std::getenv("REBONDO_BENCH_HOLD_MS"))
+        rec.hold = std::strtoll(h, nullptr, 10) * 1000000LL;
     rec.periods.reserve(rec.want + 1);
 }
 
@@ -187,8 +196,39 @@ void steer()
     static_assert(kKeepBelow < kContactBottom, "the ball must stay within the paddle's box");
 }
 
+// Tells the driver which stage has begun.
+void mark(const char *stage)
+{
+    FILE *f = std::fopen(rec.out, "a");
+    if (f == nullptr)
+        return;
+    std::fprintf(f, "%s\n", stage);
+    std::fclose(f);
+}
+
+// Holding: the menu, then the mode nobody steers, then Space.
+void hold_stage(long long t)
+{
+    if (rec.stage == 0) {
+        rec.stage = t;
+        mark("menu");
+    } else if (t - rec.stage >= rec.hold && !rec.playing) {
+        push_key(rec.key == 'b' ? kKeyMatch : kKeyPractice);
+        rec.playing = true;
+        rec.stage = t;
+        mark("play");
+    } else if (t - rec.stage >= rec.hold && rec.playing) {
+        push_key(kKeyEndGame);
+        rec.done = true;
+    }
+}
+
 void on_flip(long long t)
 {
+    if (rec.hold > 0) {
+        hold_stage(t);
+        return;
+    }
     if (rec.first_flip == 0) {
         rec.first_flip = first_flip_ns();
         if (rec.key != 0)

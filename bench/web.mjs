@@ -6,10 +6,18 @@
 // opens the page, picks the mode at the first flip, times FRAMES play frame
 // periods through the page's frame hook and ends the game with Space. A
 // period that holds a serve pause is not counted; the last column counts
-// them (nothing steers the paddles here). Prints one Markdown row, with the
-// ratios against the desktop's floor given on the command line:
-//   video | floor | match (ratio) | practice (ratio) | page to first menu flip | - | serves
+// them (nothing steers the paddles here). Then one page is held in the menu,
+// in a match and hidden behind another tab, and bench/cpu measures what
+// Chromium's processes (the browser and all its children) use in each.
+// Prints one Markdown row, with the ratios against the desktop's floor given
+// on the command line:
+//   video | floor | match (ratio) | practice (ratio) | page to first menu flip | - | serves |
+//   cores: menu, match; hidden
 // Usage: node bench/web.mjs SITE_DIR FLOOR_MS FRAMES RUNS
+import { execFile } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
 import { startBrowser } from '../tools/browser/browser.mjs';
 
 const [site, floorArg, framesArg, runsArg] = process.argv.slice(2);
@@ -47,6 +55,39 @@ function recorder(key, code, frames, serveMs) {
 
 const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 
+const CPU = fileURLToPath(new URL('cpu', import.meta.url));
+const CPU_SPAN_S = 10, CPU_SETTLE_MS = 1000;  // as bench.cpp's
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Cores that Chromium's processes use over CPU_SPAN_S.
+async function cores(browser) {
+  const { stdout } = await promisify(execFile)(CPU, [String(CPU_SPAN_S), String(browser.pid)]);
+  return stdout.trim();
+}
+
+// The menu, a match nobody steers, then the match hidden behind another tab.
+async function cpuRun(browser) {
+  const page = await browser.open({ setup: { fn: () => {
+    window.rebondoTestHooks = { onFlip(n) { window.rebondoFlips = n; } };
+  } } });
+  const figures = [];
+  try {
+    await page.waitForFunction(() => window.rebondoFlips >= 1, { timeout: 30000 });
+    await sleep(CPU_SETTLE_MS);
+    figures.push(await cores(browser));
+    await page.keyboard.press('KeyB');
+    await sleep(CPU_SETTLE_MS);
+    figures.push(await cores(browser));
+    const show = await browser.hide(page);
+    await sleep(CPU_SETTLE_MS);
+    figures.push(await cores(browser));
+    await show();
+  } finally {
+    await page.close();
+  }
+  return `${figures[0]}, ${figures[1]}; hidden ${figures[2]}`;
+}
+
 const browser = await startBrowser(site);
 try {
   const results = { match: [], practice: [], first: [], serves: 0 };
@@ -62,8 +103,10 @@ try {
     }
   }
   const ma = median(results.match), pr = median(results.practice);
+  const cpu = await cpuRun(browser);
   console.log(`| Chromium headless | ${floor.toFixed(3)} | ${ma.toFixed(3)} (${(ma / floor).toFixed(3)}) | ` +
-              `${pr.toFixed(3)} (${(pr / floor).toFixed(3)}) | ${median(results.first).toFixed(1)} | - | ${results.serves} |`);
+              `${pr.toFixed(3)} (${(pr / floor).toFixed(3)}) | ${median(results.first).toFixed(1)} | - | ` +
+              `${results.serves} | ${cpu} |`);
 } finally {
   await browser.stop();
 }

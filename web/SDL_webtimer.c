@@ -4,8 +4,9 @@
  * SDL 1.2's ticks and delay for the browser, in place of the dummy timer
  * (which has neither). The delay hands the thread back to the browser until
  * the time is up (library_rebondo.js), so the page keeps running while the
- * game's loops, which never return, wait out their pauses. SDL's timers and
- * their thread are left out (SDL_TIMERS_DISABLED): the game uses none.
+ * game's loops, which never return, wait out their pauses, mostly asleep.
+ * SDL's timers and their thread are left out (SDL_TIMERS_DISABLED): the game
+ * uses none.
  */
 #include "SDL_config.h"
 
@@ -14,8 +15,9 @@
 extern double rebondo_web_now(void);
 extern void rebondo_web_sleep(double ms);
 
-/* Milliseconds since the page started loading (SDL starts no tick count
- * without its timers). */
+/* Milliseconds since the page started loading, less the time it spent
+ * hidden, when the game stands still (SDL starts no tick count without its
+ * timers). */
 Uint32 SDL_GetTicks(void)
 {
     return (Uint32)rebondo_web_now();

@@ -6,20 +6,31 @@
 // into the game with --js-library.
 //
 // Pauses: the game's loops never return, so a pause hands the thread back
-// to the browser (Asyncify) and the game resumes when it is over. Timers
-// cannot time the 3 ms frame pause: Chromium fires a 1.5 ms timeout after
-// 3.5 ms or more while the game runs. So a pause is spent in turns through
-// a message channel (the browser handles its events between any two), each
-// checking the clock; only the part of a long pause (a serve) beyond its
-// last SPIN_MS is left to a timer. An update of the screen lets the browser
-// run too, unless a pause has done so since the last update: the menu
-// loop, which has no pause, keeps the page alive that way, and a play
-// frame pays for one turn of the browser, not two.
+// to the browser (Asyncify), which handles its events meanwhile, and the
+// game resumes when it is over. A pause sleeps on a timer for its whole
+// milliseconds, rounded (a timer fires a little late, never early: 3 ms
+// take about 3.2), and waits for whatever is left, if anything, in turns
+// through a message channel. Sleeping to the nearest millisecond rather
+// than spinning through the last one keeps a play frame within 10 % of the
+// desktop's while the page sleeps through nearly all of it.
+//
+// Updates: an update of the screen that no pause has preceded since the
+// last one (the menu loop, which has no pause) waits for the browser's next
+// display frame, so the menu redraws at the display's rate and spends
+// nothing in between; a play frame's update follows its pause at once.
+//
+// A hidden page (another tab, a minimised window, a locked phone) stops the
+// game's time, as the system does to a suspended process: the game is kept
+// at its next hand-over, the clock leaves out the hidden span, and when the
+// page shows again the game goes on where it stopped, the rest of its pause
+// still to come.
 
 mergeInto(LibraryManager.library, {
   $RebondoWeb: {
-    SPIN_MS: 8,       // the end of a pause, waited for in channel turns
     yielded: false,   // a pause let the browser run since the last update
+    hiddenAt: null,   // performance.now() when the page was hidden, while it is
+    lost: 0,          // ms the page has spent hidden, left out of the game's clock
+    parked: null,     // the game's next step, kept while the page is hidden
     input: [],        // pending input: kind << 16 | key symbol
     channel: null,
     turn: null,       // what to run at the next channel message
@@ -31,6 +42,49 @@ mergeInto(LibraryManager.library, {
     nextTurn: function(fn) {
       RebondoWeb.turn = fn;
       RebondoWeb.channel.port2.postMessage(0);
+    },
+
+    // Runs fn after ms whole milliseconds. The scheduler's delayed tasks
+    // keep their delay however they follow each other; a timeout set from a
+    // timeout's callback is stretched to 4 ms after a few in a row, so where
+    // there is no scheduler the timeout is set from a channel turn.
+    later: function(fn, ms) {
+      var R = RebondoWeb;
+      if (typeof scheduler !== 'undefined' && scheduler.postTask) {
+        scheduler.postTask(function() { R.resume(fn); }, { delay: ms });
+      } else {
+        R.nextTurn(function() { setTimeout(R.resume, ms, fn); });
+      }
+    },
+
+    // The game's clock, in ms: the page's, less the time it spent hidden.
+    now: function() {
+      var R = RebondoWeb;
+      return (R.hiddenAt === null ? performance.now() : R.hiddenAt) - R.lost;
+    },
+
+    // Runs the game's next step now, or once the page shows again. The page
+    // counts as hidden from one visibilitychange event to the next (the
+    // browser may change document.hidden some time before it sends one).
+    carryOn: function(fn) {
+      if (RebondoWeb.hiddenAt !== null) RebondoWeb.parked = fn;
+      else fn();
+    },
+
+    onVisibility: function() {
+      var R = RebondoWeb, fn;
+      if (document.hidden) {
+        if (R.hiddenAt === null) R.hiddenAt = performance.now();
+        // Keys that are down are released, as on losing the focus.
+        R.input.push(3 << 16);
+        return;
+      }
+      if (R.hiddenAt !== null) R.lost += performance.now() - R.hiddenAt;
+      R.hiddenAt = null;
+      if (document.hasFocus()) R.input.push(4 << 16);
+      fn = R.parked;
+      R.parked = null;
+      if (fn) R.nextTurn(fn);
     },
 
     // Resumes the game. Its exit() ends the run by throwing ExitStatus, once
@@ -102,11 +156,13 @@ mergeInto(LibraryManager.library, {
       if (fn) R.resume(fn);
     };
     R.context = Module['canvas'].getContext('2d');
+    if (document.hidden) R.hiddenAt = performance.now();
     window.addEventListener('keydown', R.onKey);
     window.addEventListener('keyup', R.onKey);
     // Losing the focus releases the keys that are down (SDL_webvideo.c).
     window.addEventListener('blur', function() { R.input.push(3 << 16); });
     window.addEventListener('focus', function() { R.input.push(4 << 16); });
+    document.addEventListener('visibilitychange', R.onVisibility);
     // The page's on-screen controls press and release the game's keys
     // through the same queue as the keyboard: Module.gameKey(symbol, down).
     Module['gameKey'] = function(sym, down) { R.input.push((down ? 1 : 2) << 16 | sym); };
@@ -137,7 +193,8 @@ mergeInto(LibraryManager.library, {
 
   // After each update of the screen: counts frames and tells the page of
   // each (Module.onFlip, which the browser tests use to act at given
-  // frames), then lets the browser run once.
+  // frames), then, unless a pause has just let the browser run, waits for
+  // its next display frame.
   rebondo_web_updated__deps: ['$RebondoWeb'],
   rebondo_web_updated: function(frame) {
     var R = RebondoWeb;
@@ -154,27 +211,33 @@ mergeInto(LibraryManager.library, {
     // Called again as the game resumes; the work is done the first time.
     return Asyncify.handleSleep(function(wakeUp) {
       counted();
-      R.nextTurn(function() { wakeUp(0); });
+      requestAnimationFrame(function() {
+        R.resume(function() {
+          R.carryOn(function() { wakeUp(0); });
+        });
+      });
     });
   },
 
+  rebondo_web_now__deps: ['$RebondoWeb'],
   rebondo_web_now: function() {
-    return performance.now();
+    return RebondoWeb.now();
   },
 
   rebondo_web_sleep__deps: ['$RebondoWeb'],
   rebondo_web_sleep: function(ms) {
     var R = RebondoWeb;
     return Asyncify.handleSleep(function(wakeUp) {
-      var end = performance.now() + ms;
+      var end = R.now() + ms;
       R.yielded = true;
       var step = function() {
-        var left = end - performance.now();
-        if (left <= 0) wakeUp(0);
-        else if (left > R.SPIN_MS) setTimeout(R.resume, left - R.SPIN_MS, step);
-        else R.nextTurn(step);
+        var left = end - R.now(), whole = Math.round(left);
+        if (R.hiddenAt !== null) R.parked = step;
+        else if (whole >= 1) R.later(step, whole);
+        else if (left > 0) R.nextTurn(step);
+        else wakeUp(0);
       };
-      R.nextTurn(step);
+      step();
     });
   },
 

@@ -11,6 +11,8 @@
 //   const page = await browser.open({ setup: { fn, args }, replace: { 'data/ball.bmp': bytes | null },
 //                                     viewport, worker });
 //   ...
+//   const show = await browser.hide(page);          // behind another tab
+//   await show();
 //   await browser.stop();   // always: closes Chromium and the server
 //
 // `replace` serves other bytes in place of a site file (null: a 404), so a
@@ -100,6 +102,18 @@ export async function startBrowser(siteDir, { folder = '' } = {}) {
   return {
     base,
     stop,
+    pid: chromium.process().pid,  // Chromium's own: the root of its processes
+    // Hides `page` behind a new tab brought to the front, and returns the
+    // function that shows it again: Chromium then reports the page hidden
+    // (document.visibilityState), as it does for a minimised window.
+    async hide(page) {
+      const other = await chromium.newPage();
+      await other.bringToFront();
+      return async () => {
+        await page.bringToFront();
+        await other.close();
+      };
+    },
     // Opens the site in a new tab. setup = { fn, args } runs in the page
     // before its own scripts (page.evaluateOnNewDocument), to set
     // window.rebondoTestHooks.
