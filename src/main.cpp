@@ -4,7 +4,9 @@
 // Start-up glue. Where SDL brings its own (it renames main to SDL_main, as on
 // Windows and macOS), SDL's is used. SDL 1.2 has none on Linux, so this is its
 // equivalent: SDL is shut down by the exit handler on every way out, and the
-// game's entry is called with the process's arguments.
+// game's entry is called with the process's arguments. (The desktop
+// executable's call to the game's entry goes through start.cpp first, on
+// every platform.)
 //
 // Before SDL starts, the glue makes the process behave as a terminal or a
 // desktop expects of any program:

@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // Constants (the numbers others need are in rebondo.h)
@@ -75,12 +76,19 @@ int menu1 = kMenuNone; // the menu choice
 // Errors and image loading
 // ---------------------------------------------------------------------------
 
-// The one way out on failure: one line on stderr, status 1. The exit handler
-// registered at start-up shuts SDL down, unless at_once skips it (the display
-// is gone, and shutting SDL down would work on the dead connection).
+// Set by the start-up glue where the player cannot see stderr (Windows).
+void (*show_fatal_line)(const char *line) = nullptr;
+
+// The one way out on failure: one line on stderr, status 1, and the same line
+// to show_fatal_line when set. The exit handler registered at start-up shuts
+// SDL down, unless at_once skips it (the display is gone, and shutting SDL
+// down would work on the dead connection).
 void fatal(const char *what, const char *why, const char *hint, bool at_once)
 {
-    std::fprintf(stderr, "rebondo: %s: %s%s\n", what, why, hint);
+    const std::string line = std::string("rebondo: ") + what + ": " + why + hint;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (show_fatal_line != nullptr)
+        show_fatal_line(line.c_str());
     if (at_once)
         _exit(EXIT_FAILURE);
     std::exit(EXIT_FAILURE);

@@ -91,6 +91,10 @@ extern int menu1;
 // Stops the game with one line on stderr, "rebondo: WHAT: WHY HINT", and
 // status 1; at_once skips the exit handlers (SDL_Quit).
 [[noreturn]] void fatal(const char *what, const char *why, const char *hint, bool at_once = false);
+// When set (by the start-up glue, where stderr is a file nobody watches),
+// fatal() also hands it the line, without its newline, before the process
+// ends.
+extern void (*show_fatal_line)(const char *line);
 extern "C" int SDL_main(int argc, char *argv[]); // the game's entry; never returns
 void init();                  // video mode, caption, icon, start values
 void init_graphics();         // loads the four play images

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +236,21 @@ TEST_P(FailTest, StopsWithOneLineAndStatusOne)
 
 INSTANTIATE_TEST_SUITE_P(Startup, FailTest, ::testing::ValuesIn(kFailCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Where the platform shows errors to the player (Windows' message box), the
+// hook gets the very line that stderr gets, and the game still exits 1.
+TEST_F(StartupTest, ErrorLineIsAlsoHandedToTheHookWhenSet)
+{
+    GameDir dir;
+    dir.remove("ico.bmp");
+    script_set(choose(SDLK_b, 1));
+    const auto show = [](const char *line) { std::fprintf(stderr, "shown: %s\n", line); };
+    EXPECT_GAME_EXIT((show_fatal_line = show, dir.enter(), run_game()), 1,
+                     ::testing::StrEq("rebondo: data/ico.bmp: No such file or directory "
+                                      "(start rebondo from the folder that holds data/)\n"
+                                      "shown: rebondo: data/ico.bmp: No such file or directory "
+                                      "(start rebondo from the folder that holds data/)\n"));
+}
 
 TEST_F(StartupTest, RefusedVideoModeStopsWithOneLine)
 {

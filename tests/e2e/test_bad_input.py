@@ -130,12 +130,16 @@ class BadInputTest(unittest.TestCase):
 
     def run_game(self, folder, env):
         """Starts the game, presses B once its window shows (again until the
-        game ends: a key sent as the window appears can be lost), and waits
-        for its end."""
+        game ends or, on Windows, shows its error in a box: a key sent as the
+        window appears can be lost), and waits for its end. The Windows game
+        must show one box, which is closed."""
         with xgame.Game(GAME, folder, env) as game:
             if game.find_window(self.server) is not None:
-                game.press_until(self.server, ["b"], game.ended, every=0.5)
-            return game.finish()
+                game.press_until(self.server, ["b"],
+                                 lambda: game.ended() or game.message_box(self.server), every=0.5)
+            result = game.finish(server=self.server)
+            self.assertEqual(game.boxes_closed, 1 if game.windows else 0)
+            return result
 
     def assert_refused(self, result, *words):
         status, out, err = result

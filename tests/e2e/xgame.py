@@ -182,9 +182,11 @@ def _xlib():
 
 
 class XServer:
-    """An Xvfb of its own (depth 24, -noreset, a free display number), ended by pid."""
+    """An Xvfb of its own (depth 24, -noreset, a free display number), ended by pid.
+    size: the screen's, wide enough for a scaled window."""
 
-    def __init__(self):
+    def __init__(self, size="640x480"):
+        self.size = size
         self.proc = None
         self.display = None
         self.x = None
@@ -192,7 +194,7 @@ class XServer:
     def __enter__(self):
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "640x480x24",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.size + "x24",
              "-noreset", "-nolisten", "tcp"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -290,19 +292,24 @@ def windows_copy(binary, folder, env):
 
 
 class Game:
-    """The game as a real process, started from a folder holding data/."""
+    """The game as a real process, started from a folder holding data/, with
+    arguments args; scale is the window's scale they or env ask for."""
 
     windows = False  # the Windows game under Wine (a subclass may start its own process)
     folder = None
+    scale = 1
+    boxes_closed = 0
 
-    def __init__(self, binary, folder, env):
+    def __init__(self, binary, folder, env, args=(), scale=1):
         self.out = tempfile.TemporaryFile()
         self.err = tempfile.TemporaryFile()
         self.folder = folder
         self.windows = is_windows(binary)
+        self.scale = scale
         command = [binary]
         if self.windows:
             command, env = windows_copy(binary, folder, env)
+        command += list(args)
         self.proc = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
                                      stdout=self.out, stderr=self.err)
         self.window = None
@@ -327,7 +334,7 @@ class Game:
         return [name for name in REDIRECTED if os.path.exists(os.path.join(self.folder, name))]
 
     def client_offset(self):
-        """Where the game's 320 x 240 picture starts in its X window."""
+        """Where the game's picture starts in its X window."""
         return (WINE_BORDER, WINE_BORDER + WINE_CAPTION) if self.windows else (0, 0)
 
     def client_size(self, server):
@@ -345,7 +352,8 @@ class Game:
         x0, y0 = self.client_offset()
         if (x0, y0) == (0, 0):
             return shot
-        width, height = min(SCREEN_W, shot.width - x0), min(SCREEN_H, shot.height - y0)
+        width = min(SCREEN_W * self.scale, shot.width - x0)
+        height = min(SCREEN_H * self.scale, shot.height - y0)
         client = Image.blank(width, height)
         for y in range(height):
             i = 3 * ((y0 + y) * shot.width + x0)
@@ -416,12 +424,47 @@ class Game:
             return box
         return None
 
-    def finish(self, timeout=EXIT_TIMEOUT):
+    def message_box(self, server):
+        """The Windows game's message box, in which it shows an error: a
+        visible window of the game titled Rebondo other than its play window,
+        or None. Always None for the Linux game, which shows none."""
+        if not self.windows:
+            return None
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^Rebondo$"],
+            env=dict(os.environ, DISPLAY=server.display), capture_output=True, text=True).stdout
+        play = "%dx%d" % (SCREEN_W * self.scale + 2 * WINE_BORDER,
+                          SCREEN_H * self.scale + 2 * WINE_BORDER + WINE_CAPTION)
+        for window in found.split():
+            info = subprocess.run(["xwininfo", "-id", window], env=dict(os.environ, DISPLAY=server.display),
+                                  capture_output=True, text=True).stdout
+            size = re.search(r"Width: (\d+).*Height: (\d+)", info, re.S)
+            if size and "%sx%s" % size.groups() != play:
+                return int(window)
+        return None
+
+    def close_message_box(self, server, box):
+        """Closes the box as a player does, with Enter, and waits until it is gone."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(box)],
+                       env=dict(os.environ, DISPLAY=server.display), capture_output=True)
+        server.key("Return")
+        self.boxes_closed += 1
+        wait_until(lambda: not self.alive() or self.message_box(server) != box)
+
+    def finish(self, timeout=EXIT_TIMEOUT, server=None):
         """Waits for the end; returns (status, stdout, stderr). A hang is killed and reported.
         The Windows game's output is what its stdout.txt and stderr.txt hold
-        ("" for a file that is gone); Wine's own is dropped."""
+        ("" for a file that is gone); Wine's own is dropped. Given the X
+        server, a message box that the Windows game shows meanwhile is closed
+        (boxes_closed counts them)."""
+        deadline = time.monotonic() + timeout
+        while server is not None and self.windows and self.alive() and time.monotonic() < deadline:
+            box = self.message_box(server)
+            if box is not None:
+                self.close_message_box(server, box)
+            time.sleep(POLL)
         try:
-            status = self.proc.wait(timeout)
+            status = self.proc.wait(max(0.0, deadline - time.monotonic()))
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
