@@ -30,7 +30,7 @@ SCALING = {"SDL12COMPAT_WINDOW_SCALING": str(SCALE), "SDL12COMPAT_SCALE_METHOD":
 def sdl_library():
     """The SDL 1.2 library the game loads here, and whether it is sdl12-compat."""
     out = subprocess.run(["ldd", GAME], check=True, capture_output=True, text=True).stdout
-    found = re.search(r"libSDL-1\.2\.so\.0 => (\S+)", out)
+    found = re.search(r"libSDL-1\.2\.so\.0 => (.+) \(0x[0-9a-f]+\)$", out, re.MULTILINE)
     if not found:
         raise AssertionError("the game does not link SDL 1.2:\n" + out)
     with open(found.group(1), "rb") as f:
