@@ -100,8 +100,12 @@ class ScaledWindowTest(unittest.TestCase):
         # The menu, every pixel of data/menu.bmp as a block.
         menu = xgame.read_image(os.path.join(DATA, "menu.bmp"))
         menu_frame = [[menu.pixel(x, y) for x in range(320)] for y in range(240)]
+        # As long as the window itself may take: under Wine on a loaded
+        # machine the first enlarged screens come late, and each look here
+        # (a screenshot, shrunk and compared in Python) takes a while too.
         shown = xgame.wait_until(lambda: xgame.ball_box(shrunk(game.screenshot(self.server), n)[0],
-                                                        menu_frame) is None)
+                                                        menu_frame) is None,
+                                 timeout=xgame.START_TIMEOUT)
         self.assertTrue(shown, "the menu never showed enlarged")
         self.assertEqual(shrunk(game.screenshot(self.server), n)[1], [])
 
