@@ -10,6 +10,7 @@
 // The game's 3 ms pause is left out: only the drawing is timed. Prints, per
 // set, the image depth and the best and median time of a frame over the
 // rounds.
+#include "median.h"
 #include "rebondo.h"
 
 #include <algorithm>
@@ -75,10 +76,10 @@ static double time_round(SDL_Surface *screen, const ImageSet &s)
 
 static void report(const ImageSet &s)
 {
-    std::vector<double> t = s.usPerFrame;
-    std::sort(t.begin(), t.end());
+    const std::vector<double> &t = s.usPerFrame;
     std::printf("%-40s %2d-bit images: best %7.1f us, median %7.1f us per frame\n",
-                s.dir.c_str(), s.background->format->BitsPerPixel, t.front(), t[t.size() / 2]);
+                s.dir.c_str(), s.background->format->BitsPerPixel,
+                *std::min_element(t.begin(), t.end()), median_of(t));
 }
 
 int main(int argc, char *argv[])

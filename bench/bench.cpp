@@ -18,6 +18,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "median.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -253,12 +255,6 @@ std::string cpu_run(const config &c, const cpu_config &cpu)
     finish(c.game, pid, t0);
     unlink(out.c_str());
     return menu_and_match;
-}
-
-double median_of(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 // at the first flip, after the hold picks the mode and writes "play", and
 // after another hold pushes Space; it steers nothing.
 // Without REBONDO_BENCH_OUT it only forwards.
+#include "median.h"
 #include "rebondo.h"
 
 #ifdef _WIN32
@@ -154,10 +155,9 @@ long peak_rss_kib()
 
 void write_results()
 {
-    std::vector<long long> p = rec.periods;
-    std::sort(p.begin(), p.end());
-    const long long median = p[p.size() / 2];
-    const long long p90 = p[p.size() * 9 / 10];
+    const std::vector<long long> &p = rec.periods;
+    const long long median = median_of(p);
+    const long long p90 = rank_of(p, 9, 10);
     FILE *f = std::fopen(rec.out, "w");
     if (f == nullptr)
         return;

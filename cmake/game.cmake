@@ -20,11 +20,15 @@
 #     No PART: game and check.
 #   REBONDO_SOURCE_DIR  src/, for the programs that take the game's numbers
 #                       from rebondo.h without linking the game
+#   REBONDO_TOOLS_DIR   tools/native/, the header-only helpers the native
+#                       tools and tests share (the median of frame times,
+#                       the floor loop, a key pushed into SDL's queue)
 #   rebondo_cxx_defaults(BUILD_TYPE)
 #     what every project that builds the game compiles with (the game's, the
 #     benchmark's, the browser tests' reference): C++17 without extensions,
 #     the warnings, and BUILD_TYPE when none is given.
 get_filename_component(REBONDO_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
+get_filename_component(REBONDO_TOOLS_DIR "${CMAKE_CURRENT_LIST_DIR}/../tools/native" ABSOLUTE)
 
 macro(rebondo_cxx_defaults build_type)
   set(CMAKE_CXX_STANDARD 17)

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "harness.h"
+#include "push_key.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -344,14 +345,7 @@ std::vector<std::vector<Pos>> rallies(const std::vector<Call> &t)
 
 void push_key(SDLKey key, SDLMod mod, Uint8 type)
 {
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = type;
-    e.key.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    e.key.keysym.mod = mod;
-    ASSERT_EQ(SDL_PushEvent(&e), 0) << SDL_GetError();
+    ASSERT_EQ(push_key_event(key, mod, type), 0) << SDL_GetError();
 }
 
 void push_event_of_type(Uint8 type)

@@ -19,6 +19,9 @@
 //
 // Linked with --wrap=SDL_Flip and --wrap=SDL_Delay; run from the folder
 // that holds data/, with SDL_VIDEODRIVER=dummy.
+#include "floor_loop.h"
+#include "median.h"
+#include "push_key.h"
 #include "rebondo.h"
 
 #include <time.h>
@@ -84,15 +87,9 @@ void parse_keys(const std::string &text)
 
 void press(SDLKey key)
 {
-    for (const Uint8 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        e.type = type;
-        e.key.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        SDL_PushEvent(&e);
-    }
+    for (const Uint8 type : {SDL_KEYDOWN, SDL_KEYUP})
+        if (push_key_event(key, KMOD_NONE, type) != 0)
+            fail(SDL_GetError());
 }
 
 double now_ms()
@@ -104,20 +101,16 @@ double now_ms()
 
 int floor_loop(long frames)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0)
-        fail(SDL_GetError());
-    SDL_Surface *window = SDL_SetVideoMode(kScreenW, kScreenH, kScreenBpp, SDL_DOUBLEBUF);
+    SDL_Surface *window = open_floor_window();
     if (window == nullptr)
         fail(SDL_GetError());
     std::vector<double> periods;
     double last = now_ms();
-    for (long i = 0; i < frames; i++) {
-        SDL_Delay(kFramePauseMs);
-        SDL_Flip(window);
+    run_floor(window, frames, [&] {
         const double t = now_ms();
         periods.push_back(t - last);
         last = t;
-    }
+    });
     double sum = 0, middle = 0;
     for (const double p : periods)
         sum += p;
@@ -125,7 +118,7 @@ int floor_loop(long frames)
     const size_t n = periods.size();
     for (size_t i = n / 4; i < n - n / 4; i++)
         middle += periods[i];
-    std::printf("median %.4f mean %.4f iqm %.4f\n", periods[n / 2], sum / n, middle / (n - 2 * (n / 4)));
+    std::printf("median %.4f mean %.4f iqm %.4f\n", median_of(periods), sum / n, middle / (n - 2 * (n / 4)));
     SDL_Quit();
     return 0;
 }
