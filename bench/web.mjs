@@ -19,6 +19,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import { startBrowser } from '../tools/browser/browser.mjs';
+import { median } from '../tools/browser/median.mjs';
 
 const [site, floorArg, framesArg, runsArg] = process.argv.slice(2);
 const floor = Number(floorArg), frames = Number(framesArg), runs = Number(runsArg);
@@ -52,8 +53,6 @@ function recorder(key, code, frames, serveMs) {
     },
   };
 }
-
-const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
 
 const CPU = fileURLToPath(new URL('cpu', import.meta.url));
 const CPU_SPAN_S = 10, CPU_SETTLE_MS = 1000;  // as bench.cpp's

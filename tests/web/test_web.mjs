@@ -21,6 +21,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
+import { median } from '../../tools/browser/median.mjs';
 import { H, TIMEOUT_MS, W, compare, pageScreen as pageScreenIn, readBmp, replayScreen, widenedByShifting } from './replay.mjs';
 
 const [siteDir, replay, root] = process.argv.slice(2);
@@ -52,7 +53,7 @@ function nativeFloor(frames) {
 function stats(periods) {
   const v = [...periods].sort((a, b) => a - b), n = v.length, q = n >> 2;
   const middle = v.slice(q, n - q);
-  return { median: v[n >> 1], mean: v.reduce((a, b) => a + b) / n, iqm: middle.reduce((a, b) => a + b) / middle.length };
+  return { median: median(v), mean: v.reduce((a, b) => a + b) / n, iqm: middle.reduce((a, b) => a + b) / middle.length };
 }
 
 // ---------------------------------------------------------------------------
