@@ -2,18 +2,42 @@
 # SPDX-License-Identifier: MIT
 #
 # Writes the web site afresh (web/CMakeLists.txt runs it):
-#   cmake -DSITE=DIR -DWEB=web -DGAME=BUILD/rebondo -DDATA=data -P site.cmake
+#   cmake -DSITE=DIR -DWEB=web -DGAME=BUILD/rebondo -DDATA=data \
+#         -DHEADER=src/rebondo.h -P site.cmake
 # gives DIR/index.html, manifest.webmanifest, sw.js, rebondo.js, rebondo.wasm,
-# data/*.bmp and the icons of web/icons/; every file rw-r--r--. The service
+# data/*.bmp and the icons of web/icons/; every file rw-r--r--. The page gets
+# the names of the images it fetches from DATA and the screen's size from
+# HEADER (kScreenW, kScreenH), so neither is written twice. The service
 # worker gets the list of the site's files and a digest of them and of itself,
 # which names its cache: a site built from other files is kept apart, whole.
 set(mode FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ MESSAGE_NEVER)
 file(REMOVE_RECURSE "${SITE}")
 file(GLOB images "${DATA}/*.bmp")
+list(SORT images)
 file(GLOB icons "${WEB}/icons/*.png")
-file(INSTALL "${WEB}/index.html" "${WEB}/manifest.webmanifest" "${GAME}.js" "${GAME}.wasm" ${icons}
+file(INSTALL "${WEB}/manifest.webmanifest" "${GAME}.js" "${GAME}.wasm" ${icons}
      DESTINATION "${SITE}" ${mode})
 file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
+
+set(IMAGES "")
+set(sep "")
+foreach(image ${images})
+  get_filename_component(name "${image}" NAME_WE)
+  string(APPEND IMAGES "${sep}'${name}'")
+  set(sep ", ")
+endforeach()
+file(STRINGS "${HEADER}" sizes REGEX "^constexpr int kScreen[WH] = [0-9]+;")
+foreach(line ${sizes})
+  string(REGEX MATCH "kScreen([WH]) = ([0-9]+)" size "${line}")
+  set(SCREEN_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
+if(NOT IMAGES OR NOT SCREEN_W OR NOT SCREEN_H)
+  message(FATAL_ERROR "site.cmake: no images in ${DATA}, or no kScreenW/kScreenH in ${HEADER}")
+endif()
+get_filename_component(page "${SITE}/../index.html" ABSOLUTE)
+configure_file("${WEB}/index.html" "${page}" @ONLY)
+file(INSTALL "${page}" DESTINATION "${SITE}" ${mode})
+file(REMOVE "${page}")
 
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SITE}" "${SITE}/*")
 list(SORT files)

@@ -374,7 +374,8 @@ test('installable from a folder; kept on the first visit, played offline; a newe
     for (const ending of ['.js', '.wasm']) copyFileSync(game + ending, join(work, 'rebondo' + ending));
     appendFileSync(join(work, 'rebondo.js'), '\nwindow.rebondoBuild = 2;\n');
     const r = spawnSync(cmake, [`-DSITE=${site}`, `-DWEB=${web}`, `-DGAME=${join(work, 'rebondo')}`,
-                                `-DDATA=${join(root, 'data')}`, '-P', join(root, 'web/site.cmake')], { encoding: 'utf8' });
+                                `-DDATA=${join(root, 'data')}`, `-DHEADER=${join(root, 'src/rebondo.h')}`,
+                                '-P', join(root, 'web/site.cmake')], { encoding: 'utf8' });
     assert.equal(r.status, 0, r.stderr);
     const second = builtWorker(site);
     assert.notEqual(second.build, first.build, 'a newer build has a new digest');
