@@ -95,7 +95,10 @@ class ScaledWindowTest(unittest.TestCase):
         game = xgame.Game(GAME, self.folder, dict(self.server.env(), **env), args, scale=n)
         self.addCleanup(game.__exit__, None, None, None)
         self.assertIsNotNone(game.find_window(self.server), "the game ended before its window showed")
-        self.assertEqual(game.client_size(self.server), (320 * n, 240 * n))
+        # Wine may map the window before it has given it its final size.
+        size = (320 * n, 240 * n)
+        xgame.wait_until(lambda: game.client_size(self.server) == size, timeout=xgame.START_TIMEOUT)
+        self.assertEqual(game.client_size(self.server), size)
 
         # The menu, every pixel of data/menu.bmp as a block.
         menu = xgame.read_image(os.path.join(DATA, "menu.bmp"))
