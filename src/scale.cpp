@@ -15,15 +15,6 @@ static SDL_Surface *window = nullptr;  // the real window, N times larger
 static SDL_Surface *frame = nullptr;   // what the game draws into, 320 x 240
 static std::vector<Uint8> shown;       // frame's pixels as the window last showed them
 static bool stale = true;              // the window shows none of frame yet
-static int flips_since_whole = 0;        // flips since the window last got the whole frame
-
-// Every so many flips the window gets the whole frame again, changed or not.
-// A display can lose what it was sent: a window that is still being mapped
-// or resized when the first frames arrive (Wine on a busy machine) shows
-// black, and the menu, which never changes, would never be sent again. At
-// play's pace this is a whole frame about every 0.2 s; the menu loop, which
-// has no pause, gets it far more often.
-static const int kWholeFrameEvery = 64;
 
 void set_window_scale(int n)
 {
@@ -117,10 +108,9 @@ extern "C" int __wrap_SDL_Flip(SDL_Surface *s)
         return __real_SDL_Flip(s);
     SDL_Rect part = {0, 0, static_cast<Uint16>(frame->w), static_cast<Uint16>(frame->h)};
     int parts = 0;
-    if (stale || ++flips_since_whole >= kWholeFrameEvery) {
+    if (stale) {
         std::memcpy(shown.data(), frame->pixels, shown.size());
         stale = false;
-        flips_since_whole = 0;
         parts = 1;
     } else if (changed_part(frame, shown.data(), part)) {
         parts = 1;

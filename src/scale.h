@@ -17,9 +17,7 @@
 //   only it to the display with SDL_UpdateRects, so that a play frame (a
 //   ball and perhaps a paddle that moved) costs no more than at scale 1,
 //   whose flip sends the whole small frame, and the ball, whose pace is the
-//   frame rate, is no slower (bench/run compares the two). Every 64th flip
-//   sends the whole frame again, which heals a window that lost what it was
-//   sent (scale.cpp).
+//   frame rate, is no slower (bench/run compares the two).
 //   SDL_UpdateRects is made even when nothing changed (the menu): on X11 it
 //   waits for the server as a flip does, which paces the menu's loop.
 //   Then the game's flip itself is passed on to SDL, where a surface that is

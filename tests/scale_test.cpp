@@ -193,23 +193,4 @@ TEST_F(WrappedVideoTest, LargerWindowShowsEachFrameInBlocks)
     }
 }
 
-// A window that lost what it was sent (as a window still being mapped may)
-// gets the whole frame again within 64 flips, though the frame never changes,
-// as in the menu.
-TEST_F(WrappedVideoTest, LostWindowPixelsComeBackWithoutAChange)
-{
-    set_window_scale(2);
-    SDL_Surface *screen = SDL_SetVideoMode(320, 240, 16, SDL_DOUBLEBUF);
-    ASSERT_NE(screen, nullptr) << SDL_GetError();
-    SDL_Surface *window = SDL_GetVideoSurface();
-    const SDL_Rect all = {0, 0, 320, 240};
-    fill_numbered(screen);
-    EXPECT_EQ(SDL_Flip(screen), 0);
-    SDL_FillRect(window, nullptr, 0);
-    ASSERT_NE(wrong_pixels(screen, window, 2, all, 0), std::vector<std::string>{});
-    for (int i = 0; i < 64; i++)
-        EXPECT_EQ(SDL_Flip(screen), 0);
-    EXPECT_EQ(wrong_pixels(screen, window, 2, all, 0), std::vector<std::string>{});
-}
-
 }  // namespace

@@ -66,6 +66,8 @@ def shrunk(shot, n):
 
 class ScaledWindowTest(unittest.TestCase):
     def setUp(self):
+        if xgame.is_windows(GAME):
+            xgame.stop_wine()  # a desktop as large as this screen, not the last test's
         self.server = xgame.XServer(SCREEN).__enter__()
         self.addCleanup(self.server.__exit__, None, None, None)
         self.folder = xgame.game_folder(DATA)

@@ -277,6 +277,13 @@ def is_windows(binary):
     return binary.lower().endswith(".exe")
 
 
+def stop_wine():
+    """Ends the Wine server of the tests' prefix, if it runs. Wine's desktop
+    keeps the size of the X screen its server started on: a test on a larger
+    screen than the previous one's must start a server of its own."""
+    subprocess.run([WINE_RUN, "--stop"], check=True)
+
+
 def windows_copy(binary, folder, env):
     """For the Windows game: copies it and the DLLs beside it into the game's
     folder, and returns the command and environment that start it there.
