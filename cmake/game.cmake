@@ -13,10 +13,11 @@
 #       glue   the start-up glue, src/main.cpp
 #       game   the game module, src/rebondo.cpp
 #       check  the image header check, src/bmp_check.cpp
-#       start, options, scale   the desktop executable's options and larger
-#              window: src/start.cpp (which needs REBONDO_VERSION and the
-#              link's --wrap, see the top-level CMakeLists.txt),
-#              src/options.cpp, src/scale.cpp
+#       start, options, scale, events   the desktop executable's options,
+#              larger window and look at the game's events: src/start.cpp
+#              (which needs REBONDO_VERSION and the link's --wrap, see the
+#              top-level CMakeLists.txt), src/options.cpp, src/scale.cpp,
+#              src/events.cpp
 #     No PART: game and check.
 #   REBONDO_SOURCE_DIR  src/, for the programs that take the game's numbers
 #                       from rebondo.h without linking the game
@@ -53,8 +54,9 @@ function(rebondo_game target sdl)
   set(start start.cpp)
   set(options options.cpp)
   set(scale scale.cpp)
+  set(events events.cpp)
   foreach(part IN LISTS parts)
-    if(NOT part MATCHES "^(glue|game|check|start|options|scale)$")
+    if(NOT part MATCHES "^(glue|game|check|start|options|scale|events)$")
       message(FATAL_ERROR "rebondo_game(${target}): no part ${part}")
     endif()
     target_sources(${target} PRIVATE "${REBONDO_SOURCE_DIR}/${${part}}")
