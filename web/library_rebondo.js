@@ -14,9 +14,10 @@
 // by the lateness its timers have shown so far, and waits for whatever is
 // left, if anything, in turns through a message channel: the only spinning,
 // counted in `spun`. What a pause overran its deadline by is taken from the
-// next one (up to one timer's step, CARRY_MS), so that timers' lateness does
-// not add up frame after frame: over a run, the game's frames last their
-// pauses, as on the desktop, while the page sleeps through nearly all of them.
+// next one of the same length (up to one timer's step, CARRY_MS; the serve
+// pause keeps its whole length), so that timers' lateness does not add up
+// frame after frame: over a run, the game's frames last their pauses, as on
+// the desktop, while the page sleeps through nearly all of them.
 //
 // Updates: an update of the screen that no pause has preceded since the
 // last one (the menu loop, which has no pause) waits for the browser's next
@@ -45,6 +46,7 @@ mergeInto(LibraryManager.library, {
     flips: 0,
     CARRY_MS: 1,      // at most this much of a pause's overrun is taken from the next
     late: 0,          // how far the last pause overran its deadline
+    lastPause: 0,     // its length: only a pause as long takes the overrun back
     timerLate: 0.25,  // how late a timer fires, on average (ms), learnt as they fire
     spun: 0,          // ms that pauses have waited in channel turns rather than asleep
     pauses: 0,
@@ -273,7 +275,9 @@ mergeInto(LibraryManager.library, {
   rebondo_web_sleep: function(ms) {
     var R = RebondoWeb;
     return Asyncify.handleSleep(function(wakeUp) {
-      var end = R.now() + ms - Math.min(R.late, R.CARRY_MS), turnsFrom = null;
+      var carry = ms === R.lastPause ? Math.min(R.late, R.CARRY_MS) : 0;
+      var end = R.now() + ms - carry, turnsFrom = null;
+      R.lastPause = ms;
       R.yielded = true;
       var step = function() {
         var now = R.now(), left = end - now, whole = Math.round(left - R.timerLate);
