@@ -258,6 +258,29 @@ test('taps: one press and one release a touch, held or not; two fingers; Quit in
   }
 });
 
+test('a mouse on a touch screen: Quit ends the game, its release does not start it again; a click does', async () => {
+  const page = await openTouch(s, PHONE);
+  try {
+    let loads = 0;
+    page.on('framenavigated', (frame) => { if (frame === page.mainFrame()) loads++; });
+    const quit = centre((await controls(page)).Quit);
+    await page.mouse.move(quit.x, quit.y);
+    await page.mouse.down();
+    await screenIs(page, 'ended');
+    await page.mouse.up();
+    // A click on the field then loads the game again, once: had the release
+    // of Quit done so, this click would find the menu, and load nothing.
+    const { canvas } = await layout(page);
+    await Promise.all([page.waitForNavigation({ timeout: TIMEOUT_MS }),
+                       page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2)]);
+    await screenIs(page, 'menu');
+    assert.equal(loads, 1, 'the page loaded once, for the click');
+    console.log('  Quit with the mouse ended the game; its release left it ended; a click started it again');
+  } finally {
+    await page.close();
+  }
+});
+
 // The same scripted presses as a keyboard's and as touches at the same flips
 // give the same screens as the native game.
 const x4 = (name) => Array(4).fill(name);
