@@ -65,7 +65,7 @@ class ScaledWindowTest(unittest.TestCase):
         self.assertRegex(info, r"Height: 480\n")
 
         # Nearest scaling: each menu pixel becomes a 2 x 2 block of its colour.
-        menu = xgame.read_image(os.path.join(DATA, "menu.bmp"))
+        menu = xgame.read_image(os.path.join(DATA, xgame.IMAGES["Menu"]))
         wrong = []
 
         def menu_shown():
@@ -76,7 +76,7 @@ class ScaledWindowTest(unittest.TestCase):
         xgame.wait_until(menu_shown)
         self.assertEqual(wrong[:5], [], "%d pixels differ from data/menu.bmp doubled" % len(wrong))
 
-        ball = xgame.read_image(os.path.join(DATA, "ball.bmp"))
+        ball = xgame.read_image(os.path.join(DATA, xgame.IMAGES["Ball"]))
         for keys, left_top in ((["b"], START_TOP), (["a"], START_TOP + STEP)):
             with self.subTest(keys=keys):
                 self.server.key(*keys)
