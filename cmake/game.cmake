@@ -13,14 +13,15 @@
 #       glue   the start-up glue, src/main.cpp
 #       game   the game module, src/rebondo.cpp
 #       check  the image header check, src/bmp_check.cpp
-#       start, options, scale, events   the desktop executable's options,
-#              larger window and look at the game's events: src/start.cpp
-#              (which needs REBONDO_VERSION), src/options.cpp,
-#              src/scale.cpp, src/events.cpp
+#       start, options, scale, wraps, events   the desktop executable's
+#              options, window (larger, full screen) and look at the game's
+#              events: src/start.cpp (which needs REBONDO_VERSION),
+#              src/options.cpp, src/scale.cpp, src/wraps.cpp (the game's
+#              video mode and flip sent to scale.cpp), src/events.cpp
 #     No PART: game and check. A part that stands between the game and SDL
 #     brings the linker's --wrap for the calls it takes over (GNU ld or lld):
 #       start   SDL_main, the game's entry
-#       scale   SDL_SetVideoMode and SDL_Flip
+#       wraps   SDL_SetVideoMode and SDL_Flip
 #       events  SDL_PollEvent
 #     so that every program built with it links the same way.
 #   rebondo_image(VAR NAME)
@@ -80,16 +81,17 @@ function(rebondo_game target sdl)
   set(start start.cpp)
   set(options options.cpp)
   set(scale scale.cpp)
+  set(wraps wraps.cpp)
   set(events events.cpp)
-  set(start_wraps SDL_main)
-  set(scale_wraps SDL_SetVideoMode SDL_Flip)
-  set(events_wraps SDL_PollEvent)
+  set(wrapped_by_start SDL_main)
+  set(wrapped_by_wraps SDL_SetVideoMode SDL_Flip)
+  set(wrapped_by_events SDL_PollEvent)
   foreach(part IN LISTS parts)
-    if(NOT part MATCHES "^(glue|game|check|start|options|scale|events)$")
+    if(NOT part MATCHES "^(glue|game|check|start|options|scale|wraps|events)$")
       message(FATAL_ERROR "rebondo_game(${target}): no part ${part}")
     endif()
     target_sources(${target} PRIVATE "${REBONDO_SOURCE_DIR}/${${part}}")
-    foreach(fn IN LISTS ${part}_wraps)
+    foreach(fn IN LISTS wrapped_by_${part})
       target_link_options(${target} PUBLIC -Wl,--wrap=${fn})
     endforeach()
   endforeach()

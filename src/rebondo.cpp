@@ -21,9 +21,10 @@
 //   exactly one rectangle holds the ball.
 // - Some SDL calls below go elsewhere first, by the link (--wrap): in the
 //   desktop executable the entry, SDL_SetVideoMode, SDL_Flip and
-//   SDL_PollEvent reach src/start.cpp, src/scale.cpp and src/events.cpp, and
-//   at --scale N `screen` is not the window but a frame the flip enlarges
-//   into it. Which programs wrap which calls, and where: rebondo.h, at its top.
+//   SDL_PollEvent reach src/start.cpp, src/wraps.cpp (on to src/scale.cpp)
+//   and src/events.cpp, and at --scale N or in full screen `screen` is not
+//   the window but a frame the flip enlarges into it. Which programs wrap
+//   which calls, and where: rebondo.h, at its top.
 // - Images are checked (bmp_check.cpp) before SDL decodes them; a missing or
 //   broken image, or a video failure, stops the game with one line on stderr
 //   and status 1. Otherwise the game writes nothing and ends only through
@@ -52,8 +53,8 @@ static const char kCaption[] = "Rebondo";
 // Game state
 // ---------------------------------------------------------------------------
 
-SDL_Surface *screen = nullptr;      // the window (at --scale N, the frame enlarged into it);
-                                    // target of every blit and flip
+SDL_Surface *screen = nullptr;      // the window (at --scale N or in full screen, the frame
+                                    // enlarged into it); target of every blit and flip
 SDL_Surface *background = nullptr;  // the play field, drawn whole every frame
 SDL_Surface *ball = nullptr;        // the ball, white transparent
 SDL_Surface *bar_l = nullptr;       // the left paddle, white transparent

@@ -11,10 +11,12 @@
 // module is the same in all of them and knows nothing of it:
 // - the desktop executable (cmake/game.cmake gives each part its --wrap):
 //   the entry SDL_main goes to src/start.cpp (the options) first;
-//   SDL_SetVideoMode and SDL_Flip to src/scale.cpp, so that at --scale N
-//   `screen` is a 320 x 240 surface in memory and each flip enlarges it into
-//   the window; SDL_PollEvent to src/events.cpp, which may take or turn an
-//   event before the game sees it;
+//   SDL_SetVideoMode and SDL_Flip to src/wraps.cpp, on to the window of
+//   src/scale.h, so that at --scale N or in full screen `screen` is a
+//   320 x 240 surface in memory that each flip enlarges into the window (the
+//   glue may point `screen` at such a surface when full screen is switched
+//   on); SDL_PollEvent to src/events.cpp, which may take or turn an event
+//   before the game sees it;
 // - the unit tests: tests/harness.cpp records the drawing, pause and start-up
 //   calls, and exit, before SDL (tests/harness.h lists them);
 // - the browser tests' native reference, tests/web/native/replay.cpp:
