@@ -12,7 +12,9 @@
  *   its next display frame (the menu loop has no pause of its own);
  * - the page's key events become SDL 1.2 key events (library_rebondo.js
  *   turns DOM keys into key symbols);
- * - the caption becomes the page's title.
+ * - the caption becomes the page's title;
+ * - each frame tells the page which screen the game shows, menu or play
+ *   (tell_page.cpp reads it from the game).
  * Emscripten's built-in SDL 1.2 is not used: it ignores colour keys, gives
  * 32-bit surfaces and does not clip or write back blit rectangles.
  */
@@ -30,12 +32,15 @@
  * half, the key symbol in the low half. */
 enum { kNoInput = 0, kKeyDown = 1, kKeyUp = 2, kFocusLost = 3, kFocusGained = 4 };
 
-/* The page's side, in library_rebondo.js. */
-extern void rebondo_web_start(void);
+/* The page's side, in library_rebondo.js, which takes the input kinds'
+ * numbers from rebondo_web_start. */
+extern void rebondo_web_start(int key_down, int key_up, int focus_lost, int focus_gained);
 extern void rebondo_web_show(const Uint8 *rgba, int w, int h, int x, int y, int rw, int rh);
-extern void rebondo_web_updated(int frame);
+extern void rebondo_web_updated(int frame, const char *screen);
 extern int rebondo_web_next_input(void);
 extern void rebondo_web_set_title(const char *title);
+/* The game's side (tell_page.cpp): the name of the screen a frame shows. */
+extern const char *rebondo_web_screen(void);
 
 struct SDL_PrivateVideoData {
     void *buffer;  /* the screen's pixels */
@@ -50,7 +55,7 @@ static int WEB_VideoInit(SDL_VideoDevice *this, SDL_PixelFormat *vformat)
     /* Like the dummy driver: the mode's depth is chosen by SetVideoMode. */
     vformat->BitsPerPixel = 8;
     vformat->BytesPerPixel = 1;
-    rebondo_web_start();
+    rebondo_web_start(kKeyDown, kKeyUp, kFocusLost, kFocusGained);
     return 0;
 }
 
@@ -193,7 +198,8 @@ static void WEB_UpdateRects(SDL_VideoDevice *this, int numrects, SDL_Rect *rects
     }
     if (frame)
         this->hidden->stale = 0;
-    rebondo_web_updated(frame);  /* counts frames and lets the browser run */
+    /* counts frames, tells the page what they show and lets the browser run */
+    rebondo_web_updated(frame, frame ? rebondo_web_screen() : NULL);
 }
 
 static void WEB_SetCaption(SDL_VideoDevice *this, const char *title, const char *icon)

@@ -4,8 +4,9 @@
 # Writes the web site afresh (web/CMakeLists.txt runs it):
 #   cmake -DSITE=DIR -DWEB=web -DGAME=BUILD/rebondo -DDATA=data \
 #         -DHEADER=src/rebondo.h -P site.cmake
-# gives DIR/index.html, manifest.webmanifest, sw.js, rebondo.js, rebondo.wasm,
-# data/*.bmp and the icons of web/icons/; every file rw-r--r--. The page gets
+# gives DIR/index.html, the page's script (page/*.js, from web/page/),
+# manifest.webmanifest, sw.js, rebondo.js, rebondo.wasm, data/*.bmp and the
+# icons of web/icons/; every file rw-r--r--. The page gets
 # the names of the images it fetches from DATA and the screen's size from
 # HEADER (kScreenW, kScreenH), so neither is written twice. The service
 # worker gets the list of the site's files and a digest of them and of itself,
@@ -18,13 +19,15 @@ file(GLOB icons "${WEB}/icons/*.png")
 file(INSTALL "${WEB}/manifest.webmanifest" "${GAME}.js" "${GAME}.wasm" ${icons}
      DESTINATION "${SITE}" ${mode})
 file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
+file(GLOB page "${WEB}/page/*.js")
+file(INSTALL ${page} DESTINATION "${SITE}/page" ${mode})
 
 set(IMAGES "")
 set(sep "")
 foreach(image ${images})
   get_filename_component(name "${image}" NAME_WE)
-  string(APPEND IMAGES "${sep}'${name}'")
-  set(sep ", ")
+  string(APPEND IMAGES "${sep}${name}")
+  set(sep " ")
 endforeach()
 file(STRINGS "${HEADER}" sizes REGEX "^constexpr int kScreen[WH] = [0-9]+;")
 foreach(line ${sizes})

@@ -1,0 +1,24 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
+// The page's script, loaded by index.html: lays the page out, wires its
+// controls and starts the game. Each concern has a module of its own:
+//   message.js     the line of text under the field
+//   game.js        the game's emscripten module, and what the game tells the page
+//   layout.js      the field's size, the desktop and touch layouts
+//   touch.js       the on-screen controls
+//   fullscreen.js  the Full screen control
+//   restart.js     starting again once the game is over
+//   update.js      the kept site (service worker) and newer builds
+import { start } from './game.js';
+import { fullScreenControl } from './fullscreen.js';
+import { layOut } from './layout.js';
+import { offerRestart } from './restart.js';
+import { touchControls } from './touch.js';
+import { startKept } from './update.js';
+
+layOut();
+touchControls();
+fullScreenControl();
+offerRestart();
+startKept(start);
