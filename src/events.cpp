@@ -5,9 +5,11 @@
 #include "events.h"
 
 #include "pad.h"
+#include "scale.h"
 
 // Hands the game the next event of SDL's queue that is the game's to see:
-// a pad's events come as the game's keys (pad.h).
+// the window's keys (full screen) are the glue's, and a pad's events come
+// as the game's keys (pad.h).
 extern "C" int __wrap_SDL_PollEvent(SDL_Event *event)
 {
     if (event == nullptr)
@@ -17,7 +19,7 @@ extern "C" int __wrap_SDL_PollEvent(SDL_Event *event)
             pad_queue_drained();
             return 0;
         }
-        if (!pad_take(*event))
+        if (!take_window_key(*event) && !pad_take(*event))
             return 1;
     }
     return 1;
