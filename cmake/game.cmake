@@ -13,11 +13,13 @@
 #       glue   the start-up glue, src/main.cpp
 #       game   the game module, src/rebondo.cpp
 #       check  the image header check, src/bmp_check.cpp
-#       start, options, scale, wraps, events   the desktop executable's
-#              options, window (larger, full screen) and look at the game's
-#              events: src/start.cpp (which needs REBONDO_VERSION),
-#              src/options.cpp, src/scale.cpp, src/wraps.cpp (the game's
-#              video mode and flip sent to scale.cpp), src/events.cpp
+#       start, options, scale, wraps, events, pad   the desktop
+#              executable's options, window (larger, full screen), look at
+#              the game's events and gamepads: src/start.cpp (which needs
+#              REBONDO_VERSION), src/options.cpp, src/scale.cpp, src/wraps.cpp
+#              (the game's video mode and flip sent to scale.cpp),
+#              src/events.cpp, src/pad.cpp (events needs scale and pad, and
+#              pad needs game)
 #     No PART: game and check. A part that stands between the game and SDL
 #     brings the linker's --wrap for the calls it takes over (GNU ld or lld):
 #       start   SDL_main, the game's entry
@@ -83,11 +85,12 @@ function(rebondo_game target sdl)
   set(scale scale.cpp)
   set(wraps wraps.cpp)
   set(events events.cpp)
+  set(pad pad.cpp)
   set(wrapped_by_start SDL_main)
   set(wrapped_by_wraps SDL_SetVideoMode SDL_Flip)
   set(wrapped_by_events SDL_PollEvent)
   foreach(part IN LISTS parts)
-    if(NOT part MATCHES "^(glue|game|check|start|options|scale|wraps|events)$")
+    if(NOT part MATCHES "^(glue|game|check|start|options|scale|wraps|events|pad)$")
       message(FATAL_ERROR "rebondo_game(${target}): no part ${part}")
     endif()
     target_sources(${target} PRIVATE "${REBONDO_SOURCE_DIR}/${${part}}")
