@@ -127,8 +127,7 @@
   var image = null;     // the canvas's pixels, as the game last showed them
   var dirty = [];       // rectangles changed since the second player last got them
   var scheduled = false;
-  var taken = 0;        // presses the game got from the second player this frame
-  var pending = [];
+  var pending = [];     // the second player's presses, for the game's next frames
 
   var invite = element('button', { id: 'invite', type: 'button' }, 'Invite a second player');
   var invitation = element('div', { id: 'invitation', hidden: '' });
@@ -216,20 +215,15 @@
     window.Module.gameKey(press[0], press[1]);
   }
   function take(press) {
-    if (taken < PRESSES_PER_FRAME) {
-      taken++;
-      key(press);
-    } else if (pending.length < PENDING_MAX) {
-      pending.push(press);
-    }
+    if (pending.length < PENDING_MAX) pending.push(press);
   }
-  // Each frame of the host's game.
+  // Each frame of the host's game, as its screen flips. The game reads its
+  // input once a frame, with one flip between two reads: a press that came
+  // during a play frame's pause (before the flip) is read at the next frame,
+  // as the host's own key would be; in the menu (which waits for the display
+  // after the flip) one display frame later.
   function frame() {
-    taken = 0;
-    while (pending.length && taken < PRESSES_PER_FRAME) {
-      taken++;
-      key(pending.shift());
-    }
+    for (var n = 0; pending.length && n < PRESSES_PER_FRAME; n++) key(pending.shift());
   }
 
   function fromGuest(conn, data) {

@@ -48,6 +48,7 @@ const CHROMIUM_FLAGS = [
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.bmp': 'image/bmp', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
+  '.css': 'text/css', '.json': 'application/json',
 };
 
 function serve(siteDir, folder) {
