@@ -13,11 +13,12 @@
 #       glue   the start-up glue, src/main.cpp
 #       game   the game module, src/rebondo.cpp
 #       check  the image header check, src/bmp_check.cpp
-#       start, options, scale, events   the desktop executable's options,
-#              larger window and look at the game's events: src/start.cpp
-#              (which needs REBONDO_VERSION and the link's --wrap, see the
-#              top-level CMakeLists.txt), src/options.cpp, src/scale.cpp,
-#              src/events.cpp
+#       start, options, scale, wraps, events   the desktop executable's
+#              options, window (larger, full screen) and look at the game's
+#              events: src/start.cpp (which needs REBONDO_VERSION and the
+#              link's --wrap, see the top-level CMakeLists.txt),
+#              src/options.cpp, src/scale.cpp, src/wraps.cpp (the game's
+#              video mode and flip sent to scale.cpp), src/events.cpp
 #     No PART: game and check.
 #   REBONDO_SOURCE_DIR  src/, for the programs that take the game's numbers
 #                       from rebondo.h without linking the game
@@ -54,9 +55,10 @@ function(rebondo_game target sdl)
   set(start start.cpp)
   set(options options.cpp)
   set(scale scale.cpp)
+  set(wraps wraps.cpp)
   set(events events.cpp)
   foreach(part IN LISTS parts)
-    if(NOT part MATCHES "^(glue|game|check|start|options|scale|events)$")
+    if(NOT part MATCHES "^(glue|game|check|start|options|scale|wraps|events)$")
       message(FATAL_ERROR "rebondo_game(${target}): no part ${part}")
     endif()
     target_sources(${target} PRIVATE "${REBONDO_SOURCE_DIR}/${${part}}")

@@ -12,7 +12,9 @@
  *   its next display frame (the menu loop has no pause of its own);
  * - the page's key events become SDL 1.2 key events (library_rebondo.js
  *   turns DOM keys into key symbols);
- * - the caption becomes the page's title.
+ * - the caption becomes the page's title;
+ * - each frame tells the page which screen the game shows, menu or play
+ *   (tell_page.cpp reads it from the game).
  * Emscripten's built-in SDL 1.2 is not used: it ignores colour keys, gives
  * 32-bit surfaces and does not clip or write back blit rectangles.
  */
@@ -24,18 +26,23 @@
 #include "SDL_pixels_c.h"
 #include "SDL_events_c.h"
 
+#include "changed_part.h"  /* the game's src/: shared with the desktop window */
+
 #define WEBVID_DRIVER_NAME "web"
 
 /* Pending input, as library_rebondo.js packs it: the kind in the high
  * half, the key symbol in the low half. */
 enum { kNoInput = 0, kKeyDown = 1, kKeyUp = 2, kFocusLost = 3, kFocusGained = 4 };
 
-/* The page's side, in library_rebondo.js. */
-extern void rebondo_web_start(void);
+/* The page's side, in library_rebondo.js, which takes the input kinds'
+ * numbers from rebondo_web_start. */
+extern void rebondo_web_start(int key_down, int key_up, int focus_lost, int focus_gained);
 extern void rebondo_web_show(const Uint8 *rgba, int w, int h, int x, int y, int rw, int rh);
-extern void rebondo_web_updated(int frame);
+extern void rebondo_web_updated(int frame, const char *screen);
 extern int rebondo_web_next_input(void);
 extern void rebondo_web_set_title(const char *title);
+/* The game's side (tell_page.cpp): the name of the screen a frame shows. */
+extern const char *rebondo_web_screen(void);
 
 struct SDL_PrivateVideoData {
     void *buffer;  /* the screen's pixels */
@@ -50,7 +57,7 @@ static int WEB_VideoInit(SDL_VideoDevice *this, SDL_PixelFormat *vformat)
     /* Like the dummy driver: the mode's depth is chosen by SetVideoMode. */
     vformat->BitsPerPixel = 8;
     vformat->BytesPerPixel = 1;
-    rebondo_web_start();
+    rebondo_web_start(kKeyDown, kKeyUp, kFocusLost, kFocusGained);
     return 0;
 }
 
@@ -136,42 +143,19 @@ static void WEB_Convert(SDL_VideoDevice *this, const SDL_Rect *r)
 
 /* Narrows r to the pixels that differ from what the canvas shows (all of r
  * while the canvas is stale), and records them as shown. Returns 0 when
- * nothing differs. A frame of the game changes a few small areas (the
- * ball, a paddle): copying only those keeps the update well within the
- * frame's budget. */
+ * nothing differs. */
 static int WEB_Changed(SDL_VideoDevice *this, SDL_Rect *r)
 {
     const SDL_Surface *screen = this->screen;
-    const int bytes = screen->format->BytesPerPixel, row = r->w * bytes;
-    const int stale = this->hidden->stale;
-    int top = -1, bottom = -1, left = r->w, right = -1, y;
-    for (y = r->y; y < r->y + r->h; y++) {
-        const Uint8 *now = (const Uint8 *)screen->pixels + y * screen->pitch + r->x * bytes;
-        Uint8 *was = this->hidden->shown + y * screen->pitch + r->x * bytes;
-        int first = 0, last = row - 1;
-        if (!stale) {
-            if (SDL_memcmp(now, was, row) == 0)
-                continue;
-            while (now[first] == was[first])
-                first++;
-            while (now[last] == was[last])
-                last--;
-        }
-        if (first / bytes < left)
-            left = first / bytes;
-        if (last / bytes > right)
-            right = last / bytes;
-        if (top < 0)
-            top = y;
-        bottom = y;
-        SDL_memcpy(was, now, row);
-    }
-    if (top < 0)
-        return 0;
-    r->x += left;
-    r->y = top;
-    r->w = right - left + 1;
-    r->h = bottom - top + 1;
+    const int bytes = screen->format->BytesPerPixel;
+    int y;
+    if (!this->hidden->stale)
+        return rebondo_changed_part((const Uint8 *)screen->pixels, this->hidden->shown,
+                                    screen->pitch, bytes, r);
+    for (y = r->y; y < r->y + r->h; y++)
+        SDL_memcpy(this->hidden->shown + y * screen->pitch + r->x * bytes,
+                   (const Uint8 *)screen->pixels + y * screen->pitch + r->x * bytes,
+                   r->w * bytes);
     return 1;
 }
 
@@ -193,7 +177,8 @@ static void WEB_UpdateRects(SDL_VideoDevice *this, int numrects, SDL_Rect *rects
     }
     if (frame)
         this->hidden->stale = 0;
-    rebondo_web_updated(frame);  /* counts frames and lets the browser run */
+    /* counts frames, tells the page what they show and lets the browser run */
+    rebondo_web_updated(frame, frame ? rebondo_web_screen() : NULL);
 }
 
 static void WEB_SetCaption(SDL_VideoDevice *this, const char *title, const char *icon)

@@ -32,6 +32,8 @@ mergeInto(LibraryManager.library, {
     lost: 0,          // ms the page has spent hidden, left out of the game's clock
     parked: null,     // the game's next step, kept while the page is hidden
     input: [],        // pending input: kind << 16 | key symbol
+    kinds: null,      // the input kinds' numbers, as SDL_webvideo.c names them
+    screen: 0,        // the name of the screen the last frame showed (a C string)
     channel: null,
     turn: null,       // what to run at the next channel message
     context: null,
@@ -76,12 +78,12 @@ mergeInto(LibraryManager.library, {
       if (document.hidden) {
         if (R.hiddenAt === null) R.hiddenAt = performance.now();
         // Keys that are down are released, as on losing the focus.
-        R.input.push(3 << 16);
+        R.input.push(R.kinds.focusLost << 16);
         return;
       }
       if (R.hiddenAt !== null) R.lost += performance.now() - R.hiddenAt;
       R.hiddenAt = null;
-      if (document.hasFocus()) R.input.push(4 << 16);
+      if (document.hasFocus()) R.input.push(R.kinds.focusGained << 16);
       fn = R.parked;
       R.parked = null;
       if (fn) R.nextTurn(fn);
@@ -142,13 +144,21 @@ mergeInto(LibraryManager.library, {
       if (!e.ctrlKey && !e.metaKey && !(sym >= 282 && sym <= 296)) e.preventDefault();
       // Holding a key sends one press, as SDL's key repeat is off.
       if (e.repeat) return;
-      R.input.push((e.type === 'keydown' ? 1 : 2) << 16 | sym);
+      R.input.push((e.type === 'keydown' ? R.kinds.keyDown : R.kinds.keyUp) << 16 | sym);
+    },
+
+    // A C string of the game's memory.
+    text: function(at) {
+      var end = at;
+      while (HEAPU8[end]) end++;
+      return new TextDecoder().decode(HEAPU8.subarray(at, end));
     },
   },
 
   rebondo_web_start__deps: ['$RebondoWeb'],
-  rebondo_web_start: function() {
+  rebondo_web_start: function(keyDown, keyUp, focusLost, focusGained) {
     var R = RebondoWeb;
+    R.kinds = { keyDown: keyDown, keyUp: keyUp, focusLost: focusLost, focusGained: focusGained };
     R.channel = new MessageChannel();
     R.channel.port1.onmessage = function() {
       var fn = R.turn;
@@ -160,22 +170,33 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('keydown', R.onKey);
     window.addEventListener('keyup', R.onKey);
     // Losing the focus releases the keys that are down (SDL_webvideo.c).
-    window.addEventListener('blur', function() { R.input.push(3 << 16); });
-    window.addEventListener('focus', function() { R.input.push(4 << 16); });
+    window.addEventListener('blur', function() { R.input.push(R.kinds.focusLost << 16); });
+    window.addEventListener('focus', function() { R.input.push(R.kinds.focusGained << 16); });
     document.addEventListener('visibilitychange', R.onVisibility);
     // The page's on-screen controls press and release the game's keys
     // through the same queue as the keyboard: Module.gameKey(symbol, down).
-    Module['gameKey'] = function(sym, down) { R.input.push((down ? 1 : 2) << 16 | sym); };
+    Module['gameKey'] = function(sym, down) { R.input.push((down ? R.kinds.keyDown : R.kinds.keyUp) << 16 | sym); };
+  },
+
+  // The game's key symbols, told once as the game starts (tell_page.cpp),
+  // for the page's on-screen controls: Module.onGameKeys({ match, ... }).
+  rebondo_web_game_keys: function(match, practice, quit, leftUp, leftDown, rightUp, rightDown, endGame) {
+    if (Module['onGameKeys']) {
+      Module['onGameKeys']({ match: match, practice: practice, quit: quit, leftUp: leftUp, leftDown: leftDown,
+                             rightUp: rightUp, rightDown: rightDown, endGame: endGame });
+    }
   },
 
   // Hands the game its next input and tells the page of each key it takes
-  // (Module.onGameKey(symbol, down)): the page learns from the menu's choices
-  // that play has begun.
+  // (Module.onGameKey(symbol, down), which the browser tests record).
   rebondo_web_next_input__deps: ['$RebondoWeb'],
   rebondo_web_next_input: function() {
-    var input = RebondoWeb.input.length ? RebondoWeb.input.shift() : 0;
+    var R = RebondoWeb;
+    var input = R.input.length ? R.input.shift() : 0;
     var kind = input >> 16;
-    if ((kind === 1 || kind === 2) && Module['onGameKey']) Module['onGameKey'](input & 0xffff, kind === 1);
+    if ((kind === R.kinds.keyDown || kind === R.kinds.keyUp) && Module['onGameKey']) {
+      Module['onGameKey'](input & 0xffff, kind === R.kinds.keyDown);
+    }
     return input;
   },
 
@@ -195,13 +216,18 @@ mergeInto(LibraryManager.library, {
 
   // After each update of the screen: counts frames and tells the page of
   // each (Module.onFlip, which the browser tests use to act at given
-  // frames), then, unless a pause has just let the browser run, waits for
-  // its next display frame.
+  // frames) and of the screen it shows when that changes (Module.onScreen,
+  // 'menu' or 'play'), then, unless a pause has just let the browser run,
+  // waits for its next display frame.
   rebondo_web_updated__deps: ['$RebondoWeb'],
-  rebondo_web_updated: function(frame) {
+  rebondo_web_updated: function(frame, screen) {
     var R = RebondoWeb;
     var counted = function() {
       if (!frame) return;
+      if (screen !== R.screen) {
+        R.screen = screen;
+        if (Module['onScreen']) Module['onScreen'](R.text(screen));
+      }
       R.flips++;
       if (Module['onFrame']) Module['onFrame'](R.flips);  // web/peer.js
       if (Module['onFlip']) Module['onFlip'](R.flips);
@@ -244,9 +270,8 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  rebondo_web_set_title__deps: ['$RebondoWeb'],
   rebondo_web_set_title: function(title) {
-    var end = title;
-    while (HEAPU8[end]) end++;
-    document.title = new TextDecoder().decode(HEAPU8.subarray(title, end));
+    document.title = RebondoWeb.text(title);
   },
 });

@@ -4,11 +4,12 @@
 # Writes the web site afresh (web/CMakeLists.txt runs it):
 #   cmake -DSITE=DIR -DWEB=web -DGAME=BUILD/rebondo -DDATA=data \
 #         -DHEADER=src/rebondo.h -P site.cmake
-# gives DIR/index.html, manifest.webmanifest, sw.js, rebondo.js, rebondo.wasm,
-# data/*.bmp, the icons of web/icons/, the second player's scripts (peer.js,
-# frames.js, peer.css, peer.json) and, from npm as web/server/package-lock.json
-# pins them (tools/setup web installs them), PeerJS's client peerjs.min.js and
-# the QR encoder qrcode.js; every file rw-r--r--. The page gets
+# gives DIR/index.html, the page's script (page/*.js, from web/page/),
+# manifest.webmanifest, sw.js, rebondo.js, rebondo.wasm, data/*.bmp, the
+# icons of web/icons/, the second player's style and settings (peer.css,
+# peer.json) and, from npm as web/server/package-lock.json pins them
+# (tools/setup web installs them), PeerJS's client peerjs.min.js and the QR
+# encoder qrcode.js; every file rw-r--r--. The page gets
 # the names of the images it fetches from DATA and the screen's size from
 # HEADER (kScreenW, kScreenH), so neither is written twice. The service
 # worker gets the list of the site's files and a digest of them and of itself,
@@ -19,7 +20,7 @@ file(GLOB images "${DATA}/*.bmp")
 list(SORT images)
 file(GLOB icons "${WEB}/icons/*.png")
 file(INSTALL "${WEB}/manifest.webmanifest" "${GAME}.js" "${GAME}.wasm" ${icons}
-     "${WEB}/peer.js" "${WEB}/frames.js" "${WEB}/peer.css" "${WEB}/peer.json"
+     "${WEB}/peer.css" "${WEB}/peer.json"
      DESTINATION "${SITE}" ${mode})
 # The npm files as they are, less the pointer to a source map the site leaves out.
 set(npm "${WEB}/server/node_modules")
@@ -36,13 +37,15 @@ foreach(file "peerjs/dist/peerjs.min.js" "qrcode-generator/dist/qrcode.js")
   file(REMOVE "${copy}")
 endforeach()
 file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
+file(GLOB page "${WEB}/page/*.js")
+file(INSTALL ${page} DESTINATION "${SITE}/page" ${mode})
 
 set(IMAGES "")
 set(sep "")
 foreach(image ${images})
   get_filename_component(name "${image}" NAME_WE)
-  string(APPEND IMAGES "${sep}'${name}'")
-  set(sep ", ")
+  string(APPEND IMAGES "${sep}${name}")
+  set(sep " ")
 endforeach()
 file(STRINGS "${HEADER}" sizes REGEX "^constexpr int kScreen[WH] = [0-9]+;")
 foreach(line ${sizes})

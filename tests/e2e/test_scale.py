@@ -143,7 +143,8 @@ class OptionsTest(unittest.TestCase):
             self.skipTest("checked with the Linux game")
 
     def run_game(self, args, env=None):
-        env = dict({k: v for k, v in os.environ.items() if k not in ("DISPLAY", "REBONDO_SCALE")},
+        env = dict({k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "REBONDO_SCALE", "REBONDO_FULLSCREEN")},
                    SDL_VIDEODRIVER="x11", **(env or {}))
         done = subprocess.run([GAME] + args, env=env, cwd=DATA, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=xgame.EXIT_TIMEOUT)
@@ -163,15 +164,28 @@ class OptionsTest(unittest.TestCase):
         self.assertEqual((status, err), (0, ""))
         self.assertRegex(out, r"^Usage: rebondo \[--scale N\]")
         self.assertIn("REBONDO_SCALE", out)
+        self.assertIn("--fullscreen", out)
         status, out, err = self.run_game(["--version"])
         self.assertEqual((status, err), (0, ""))
         self.assertRegex(out, r"^rebondo \d+\.\d+\.\d+\n$")
 
-    def test_other_arguments_are_ignored(self):
-        """They reach SDL, which here cannot start video: status 1, as before."""
-        status, out, err = self.run_game(["-y", "--fullscreen"])
-        self.assertEqual((status, out), (1, ""))
-        self.assertRegex(err, r"^rebondo: cannot start SDL video: .*\n$")
+    def test_other_arguments_and_full_screen_reach_sdl(self):
+        """They reach SDL, which here cannot start video: status 1, as before,
+        full screen or not."""
+        for args, env in ((["-y", "--full-screen"], {}), (["--fullscreen"], {}),
+                          ([], {"REBONDO_FULLSCREEN": "1"})):
+            with self.subTest(args=args, env=env):
+                status, out, err = self.run_game(args, env)
+                self.assertEqual((status, out), (1, ""))
+                self.assertRegex(err, r"^rebondo: cannot start SDL video: .*\n$")
+
+    def test_bad_full_screen_value_stops_with_status_two_and_one_line(self):
+        for value in ("", "yes", "2"):
+            with self.subTest(value=value):
+                status, out, err = self.run_game([], {"REBONDO_FULLSCREEN": value})
+                self.assertEqual((status, out), (2, ""), err)
+                self.assertEqual(err, "rebondo: REBONDO_FULLSCREEN=%s: must be 1 (full screen) "
+                                      "or 0 (a window)\n" % value)
 
 
 if __name__ == "__main__":

@@ -232,7 +232,7 @@ test('junk on the data channel is dropped: no error, a few presses a frame at mo
   const from = await flips(host);
   await clearKeys(host);
   await guest.evaluate(() => {
-    const channel = window.RebondoPeer.connection().dataChannel;
+    const channel = window.rebondoPeer.connection().dataChannel;
     const junk = ['', 'U', 'U2', 'u1', 'X1', ' U1', 'U1 ', 'toString', '__proto__', 'constructor', 'bye2',
                   '{"key":98}', 'B1', 'Q1', 'A1', 'Y1', 'S1', 'U'.repeat(1000), '\u0000\uffff'];
     for (const j of junk) channel.send(j);
@@ -251,7 +251,7 @@ test('junk on the data channel is dropped: no error, a few presses a frame at mo
   assert.deepEqual(troubles(host), [], 'no error on the host\'s page');
   // The host's junk on the second page is dropped as well.
   await host.evaluate(() => {
-    const channel = window.RebondoPeer.connection().dataChannel;
+    const channel = window.rebondoPeer.connection().dataChannel;
     const bad = [[1], [1, 1], [1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0], [1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 0],
                  [1, 1, 0x3f, 1, 0, 0, 2, 0, 1, 0, 2, 0, 0, 0], [2, 0], [1, 2, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0]];
     for (const b of bad) channel.send(new Uint8Array(b));

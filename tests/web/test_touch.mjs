@@ -17,15 +17,20 @@ import { appendFileSync, copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { runTests, startBrowser } from '../../tools/browser/browser.mjs';
+import { after, before, test } from 'node:test';
+
+import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
 import { controls, tap } from './controls.mjs';
-import { TIMEOUT_MS, compare, pageScreen, replayScreen } from './replay.mjs';
+import { TIMEOUT_MS, W, compare, pageScreen, replayScreen } from './replay.mjs';
 
 const [siteDir, replay, root, game, cmake] = process.argv.slice(2);
 if (!cmake) {
   console.error('usage: node test_touch.mjs SITE_DIR REPLAY ROOT GAME CMAKE');
   process.exit(2);
 }
+// The game's key symbols by the names the page's controls use, from the
+// game's header through the native reference.
+const KEY = JSON.parse(spawnSync(replay, ['--keys'], { encoding: 'utf8' }).stdout);
 const MIN_CONTROL = 44;    // CSS pixels, a fingertip
 const MIN_FILL = 0.75;     // of the screen's side the field meets first
 const QUIT_APART = 44;     // CSS pixels between Quit and any paddle's control
@@ -48,8 +53,7 @@ const SCREENS = [
 // The page
 // ---------------------------------------------------------------------------
 
-// Records each key the game takes, with the page's own handling
-// (web/index.html's onGameKey).
+// Records each key the game takes (the page's Module.onGameKey, web/page/game.js).
 function recordKeys() {
   window.rebondoTest = { keys: [] };
   window.rebondoTestHooks = { onGameKey: (sym, down) => window.rebondoTest.keys.push([sym, down]) };
@@ -91,22 +95,23 @@ const layout = (page) => page.evaluate(() => {
 
 // Checks the controls in view against `names` and the rules of the layout.
 async function checkLayout(page, viewport, names, what) {
-  const { width: W, height: H } = viewport;
+  const { width: screenW, height: screenH } = viewport;
   const found = await controls(page);
   const look = await layout(page);
   const c = look.canvas;
   assert.deepEqual(Object.keys(found).sort(), [...names].sort(), `${what}: the controls in view`);
   assert.equal(look.scrolls, false, `${what}: nothing scrolls`);
   assert.equal(look.keysShown, false, `${what}: the keys table gives way`);
-  const landscape = W >= H;
-  const fill = landscape ? c.height / H : c.width / W;
+  const landscape = screenW >= screenH;
+  const fill = landscape ? c.height / screenH : c.width / screenW;
   assert.ok(fill >= MIN_FILL, `${what}: the field spans ${(100 * fill).toFixed(1)} % of the screen's ${landscape ? 'height' : 'width'}`);
-  assert.ok(c.x >= 0 && c.y >= 0 && c.x + c.width <= W && c.y + c.height <= H, `${what}: the field is in view`);
-  assert.equal(Math.round(c.width * look.ratio) % 320, 0, `${what}: whole device pixels per game pixel`);
+  assert.ok(c.x >= 0 && c.y >= 0 && c.x + c.width <= screenW && c.y + c.height <= screenH, `${what}: the field is in view`);
+  assert.equal(Math.round(c.width * look.ratio) % W, 0, `${what}: whole device pixels per game pixel`);
   assert.equal(look.rendering, 'pixelated');
   for (const [name, box] of Object.entries(found)) {
     assert.ok(box.width >= MIN_CONTROL && box.height >= MIN_CONTROL, `${what}: "${name}" is ${box.width} x ${box.height}`);
-    assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= W && box.y + box.height <= H, `${what}: "${name}" in view`);
+    assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= screenW && box.y + box.height <= screenH,
+              `${what}: "${name}" in view`);
     assert.equal(apart(box, c) > 0, true, `${what}: "${name}" leaves the field uncovered`);
     if (LEFT.concat(RIGHT).includes(name)) {
       assert.ok(apart(box, found.Quit) >= QUIT_APART, `${what}: "${name}" is ${apart(box, found.Quit).toFixed(0)} px from Quit`);
@@ -127,18 +132,27 @@ async function checkLayout(page, viewport, names, what) {
     }
   }
   return `${what}: field ${c.width.toFixed(0)} x ${c.height.toFixed(0)} (${(100 * fill).toFixed(0)} %, ` +
-         `${Math.round(c.width * look.ratio) / 320}x), controls ${Object.values(found).map((b) => `${b.width.toFixed(0)}x${b.height.toFixed(0)}`).join(' ')}`;
+         `${Math.round(c.width * look.ratio) / W}x), controls ${Object.values(found).map((b) => `${b.width.toFixed(0)}x${b.height.toFixed(0)}`).join(' ')}`;
 }
 
 // ---------------------------------------------------------------------------
 // Tests
 // ---------------------------------------------------------------------------
 
-const tests = [];
-const test = (name, fn) => tests.push({ name, fn });
+// One Chromium and one server for the tests, but the one that installs
+// the site, which has a server of its own. Each row of a table is a test of
+// its own, so that one failing row does not hide the others.
+let s = null;
+before(async () => {
+  console.log(`${chromiumVersion()}, node ${process.version}`);
+  s = await startBrowser(siteDir);
+});
+after(async () => {
+  if (s) await s.stop();
+});
 
-test('layouts: phone in landscape and portrait, tablet; the menu\'s and play\'s controls; turning re-lays out', async (s) => {
-  for (const screen of SCREENS) {
+test('layouts: the menu\'s and play\'s controls; turning re-lays out', async (t) => {
+  for (const screen of SCREENS) await t.test(screen.name, async () => {
     const page = await openTouch(s, screen.viewport);
     try {
       console.log('  ' + await checkLayout(page, screen.viewport, MENU, `${screen.name}, menu`));
@@ -156,8 +170,10 @@ test('layouts: phone in landscape and portrait, tablet; the menu\'s and play\'s 
     } finally {
       await page.close();
     }
-  }
-  // A desktop browser keeps its page: the keys table, no controls but the invitation.
+  });
+});
+
+test('layouts: a desktop browser keeps its page, the keys table and no controls but the invitation', async () => {
   const page = await s.open();
   try {
     await screenIs(page, 'menu');
@@ -175,7 +191,7 @@ async function restartTap(page) {
                      page.touchscreen.tap(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2)]);
 }
 
-test('taps: one press and one release a touch, held or not; two fingers; Quit in play and in the menu; a tap starts again', async (s) => {
+test('taps: one press and one release a touch, held or not; two fingers; Quit in play and in the menu; a tap starts again', async () => {
   const page = await openTouch(s, PHONE);
   const cdp = await page.createCDPSession();
   try {
@@ -188,17 +204,19 @@ test('taps: one press and one release a touch, held or not; two fingers; Quit in
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     };
     const steps = [
-      { what: 'Two players', act: () => tap(page, 'Two players'), keys: [[98, true], [98, false]], screen: 'play' },
-      { what: 'Left paddle up held 600 ms', act: () => finger(['Left paddle up'], 600), keys: [[113, true], [113, false]] },
+      { what: 'Two players', act: () => tap(page, 'Two players'), keys: [['match', true], ['match', false]], screen: 'play' },
+      { what: 'Left paddle up held 600 ms', act: () => finger(['Left paddle up'], 600),
+        keys: [['leftUp', true], ['leftUp', false]] },
       { what: 'two fingers: Left paddle down and Right paddle up',
         act: () => finger(['Left paddle down', 'Right paddle up'], 100),
-        keys: [[97, true], [273, true], [97, false], [273, false]] },
-      { what: 'Quit in play', act: () => tap(page, 'Quit'), keys: [[32, true]], screen: 'ended' },
+        keys: [['leftDown', true], ['rightUp', true], ['leftDown', false], ['rightUp', false]] },
+      { what: 'Quit in play', act: () => tap(page, 'Quit'), keys: [['endGame', true]], screen: 'ended' },
       { what: 'a tap on the field starts again', act: () => restartTap(page), keys: [], screen: 'menu' },
-      { what: 'Wall practice', act: () => tap(page, 'Wall practice'), keys: [[113, true], [113, false]], screen: 'play' },
-      { what: 'Quit in practice', act: () => tap(page, 'Quit'), keys: [[32, true]], screen: 'ended' },
+      { what: 'Wall practice', act: () => tap(page, 'Wall practice'), keys: [['practice', true], ['practice', false]],
+        screen: 'play' },
+      { what: 'Quit in practice', act: () => tap(page, 'Quit'), keys: [['endGame', true]], screen: 'ended' },
       { what: 'a tap starts again', act: () => restartTap(page), keys: [], screen: 'menu' },
-      { what: 'Quit in the menu', act: () => tap(page, 'Quit'), keys: [[121, true]], screen: 'ended' },
+      { what: 'Quit in the menu', act: () => tap(page, 'Quit'), keys: [['quit', true]], screen: 'ended' },
     ];
     for (const step of steps) {
       const from = step.screen === 'menu' ? 0 : await keyCount(page);
@@ -207,7 +225,8 @@ test('taps: one press and one release a touch, held or not; two fingers; Quit in
       const taken = await keysTaken(page, from, step.keys.length);
       // Two fingers that land at once reach the game in either order.
       const sorted = (keys) => [...keys].sort((a, b) => (a[1] === b[1] ? a[0] - b[0] : a[1] ? -1 : 1));
-      assert.deepEqual(sorted(taken), sorted(step.keys), `${step.what}: the keys the game took`);
+      const want = step.keys.map(([name, down]) => [KEY[name], down]);
+      assert.deepEqual(sorted(taken), sorted(want), `${step.what}: the keys the game took`);
       console.log(`  ${step.what}: ${JSON.stringify(taken)}${step.screen ? `, then ${step.screen}` : ''}`);
     }
     const text = await page.evaluate(() => document.getElementById('message').textContent);
@@ -230,8 +249,8 @@ const TOUCH_RUNS = [
     keys: '1:q 3:q,q 40:a,up', stop: 60 },
 ];
 
-test('touch runs: the same frames as the same keys on the Linux build', async (s) => {
-  for (const run of TOUCH_RUNS) {
+test('touch runs: the same frames as the same keys on the Linux build', async (t) => {
+  for (const run of TOUCH_RUNS) await t.test(run.name, async () => {
     const expected = replayScreen(replay, root, run.keys, run.stop);
     const { rgb, page } = await pageScreen(s, run.touches, run.stop, 'Quit', { viewport: PHONE });
     try {
@@ -242,10 +261,10 @@ test('touch runs: the same frames as the same keys on the Linux build', async (s
     const { differing, first } = compare(expected, rgb);
     console.log(`  ${run.name}: flip ${run.stop}, against keys "${run.keys}": ${differing} pixels differ`);
     assert.equal(differing, 0, `${run.name}: ${differing} pixels differ, first ${first}`);
-  }
+  });
 });
 
-test('full screen: a tap on Full screen fills the screen, another leaves it', async (s) => {
+test('full screen: a tap on Full screen fills the screen, another leaves it', async () => {
   const page = await openTouch(s, PHONE);
   try {
     const full = () => page.evaluate(() => document.fullscreenElement === document.documentElement);
@@ -292,13 +311,14 @@ const builtWorker = (dir) => {
 
 // The canvas, summed: it changes as the game plays.
 const canvasSum = (page) => page.evaluate(() => {
-  const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data;
+  const c = document.getElementById('screen');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
   let sum = 0;
   for (let i = 0; i < d.length; i += 4) sum = (sum * 31 + d[i] + d[i + 1] + d[i + 2]) >>> 0;
   return sum;
 });
 
-test('installable from a folder; kept on the first visit, played offline; a newer build replaces it whole', async (s) => {
+test('installable from a folder; kept on the first visit, played offline; a newer build replaces it whole', async () => {
   // The site in a copy of its own, served from a folder whose name has a
   // space and an accent; a newer build is written over it later.
   const work = mkdtempSync(join(tmpdir(), 'rebondo-touch-'));
@@ -358,9 +378,10 @@ test('installable from a folder; kept on the first visit, played offline; a newe
     const second = builtWorker(site);
     assert.notEqual(second.build, first.build, 'a newer build has a new digest');
     await page.reload({ waitUntil: 'load' });
+    // Once a page's game runs, its page and game are both of one build.
     const parts = await settles(page, () => {
       const meta = document.querySelector('meta[name=build]') !== null, script = window.rebondoBuild === 2;
-      return meta || script ? { meta, script } : null;
+      return document.body.dataset.screen === 'menu' && (meta || script) ? { meta, script } : null;
     });
     assert.deepEqual(parts, { meta: true, script: true }, 'the page and the game of the newer build');
     await screenIs(page, 'menu');
@@ -380,4 +401,3 @@ test('installable from a folder; kept on the first visit, played offline; a newe
   }
 });
 
-await runTests(siteDir, tests);

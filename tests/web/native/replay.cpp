@@ -16,6 +16,9 @@
 //     The desktop's floor: a loop of the 3 ms frame pause and a flip on the
 //     game's window; prints the median, the mean and the mean of the middle
 //     half (interquartile mean) of the periods, in ms.
+//   web_replay --keys
+//     The game's keys (src/rebondo.h) as JSON, by the names the page's
+//     controls use: {"match":98,...}, for the touch tests' expected keys.
 //
 // Linked with --wrap=SDL_Flip and --wrap=SDL_Delay; run from the folder
 // that holds data/, with SDL_VIDEODRIVER=dummy.
@@ -150,12 +153,23 @@ extern "C" void __wrap_SDL_Delay(Uint32 ms)
         __real_SDL_Delay(ms);
 }
 
+static int print_keys()
+{
+    std::printf("{\"match\":%d,\"practice\":%d,\"quit\":%d,\"leftUp\":%d,\"leftDown\":%d,"
+                "\"rightUp\":%d,\"rightDown\":%d,\"endGame\":%d}\n",
+                kKeyMatch, kKeyPractice, kKeyQuit, kKeyLeftUp, kKeyLeftDown, kKeyRightUp, kKeyRightDown,
+                kKeyEndGame);
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], "--floor") == 0)
         return floor_loop(std::atol(argv[2]));
+    if (argc == 2 && std::strcmp(argv[1], "--keys") == 0)
+        return print_keys();
     if (argc != 4)
-        fail("usage: web_replay KEYS STOP OUT.bmp | web_replay --floor FRAMES");
+        fail("usage: web_replay KEYS STOP OUT.bmp | web_replay --floor FRAMES | web_replay --keys");
     parse_keys(argv[1]);
     stop_at = std::atoi(argv[2]);
     out_path = argv[3];

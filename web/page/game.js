@@ -1,0 +1,91 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
+// The game as the page sees it: the emscripten module (window.Module) that
+// runs rebondo.js, with data/'s images fetched into its file system, and
+// what the game's side tells the page through it (library_rebondo.js and
+// web/tell_page.cpp, from src/rebondo.h): the key symbols its controls
+// press, the screen it shows at each frame (menu or play) and, as it exits,
+// that it has ended. The browser tests hand in their own settings as
+// window.rebondoTestHooks before the page's scripts run: onFlip(n), after
+// each update of the screen; onGameKey(symbol, down), each key the game
+// takes; onScreen(name).
+import { say } from './message.js';
+
+const canvas = document.getElementById('screen');
+// The images in data/, written into the page by the site's build (web/site.cmake).
+const IMAGES = canvas.dataset.images.split(' ');
+
+// The game's key symbols by name (match, practice, quit, leftUp, leftDown,
+// rightUp, rightDown, endGame), once the game has told them.
+export const keys = {};
+
+// The screen the game shows: loading, menu, play or ended; the page's
+// style follows it (body's data-screen).
+let shown = 'loading';
+const watchers = [];
+export const screen = () => shown;
+// fn(name, text) at each change; text says how the game ended.
+export const onScreen = (fn) => watchers.push(fn);
+function show(name, text) {
+  if (name === shown || shown === 'ended') return;
+  shown = name;
+  document.body.dataset.screen = name;
+  watchers.forEach((fn) => fn(name, text));
+}
+
+// Presses or releases one of the game's keys, as the keyboard does.
+export function pressKey(sym, down) {
+  if (window.Module.gameKey && shown !== 'ended') window.Module.gameKey(sym, down);
+}
+
+// Loads the game's script, which compiles the game and runs it.
+export function start() {
+  const script = document.createElement('script');
+  script.src = 'rebondo.js';
+  document.body.appendChild(script);
+}
+
+// Called once the game's runtime is up (the page's own chores wait for it).
+const running = [];
+export const onRunning = (fn) => running.push(fn);
+
+const hooks = window.rebondoTestHooks || {};
+window.Module = Object.assign({
+  canvas,
+  // The images, fetched as data/*.bmp; one that cannot be fetched is left
+  // out, and the game says so.
+  preRun: [() => {
+    const M = window.Module;
+    M.FS.mkdir('/data');
+    for (const name of IMAGES) {
+      const path = `data/${name}.bmp`;
+      M.addRunDependency(path);
+      fetch(path)
+        .then((r) => (r.ok ? r.arrayBuffer() : null))
+        .catch(() => null)
+        .then((bytes) => {
+          if (bytes) M.FS.writeFile('/' + path, new Uint8Array(bytes));
+          M.removeRunDependency(path);
+        });
+    }
+  }],
+  onRuntimeInitialized() {
+    say('');
+    running.forEach((fn) => fn());
+  },
+  print: (text) => console.log(text),
+  // The game's error line: in the console and on the page.
+  printErr(text) {
+    console.error(text);
+    say(text, true);
+  },
+  onExit: (status) => show('ended', status === 0 ? 'The game has ended.' : 'The game has stopped.'),
+  onAbort: () => show('ended', 'The game has stopped.'),
+}, hooks, {
+  onGameKeys(told) { Object.assign(keys, told); },
+  onScreen(name) {
+    show(name);
+    if (hooks.onScreen) hooks.onScreen(name);
+  },
+});

@@ -1,0 +1,33 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
+// The page's script, loaded by index.html: lays the page out, wires its
+// controls and starts the game. Each concern has a module of its own:
+//   message.js     the line of text under the field
+//   game.js        the game's emscripten module, and what the game tells the page
+//   layout.js      the field's size, the desktop and touch layouts
+//   touch.js       the on-screen controls
+//   fullscreen.js  the Full screen control
+//   restart.js     starting again once the game is over
+//   update.js      the kept site (service worker) and newer builds
+//   peer.js        a second player on another device (frames.js, what crosses)
+import { start } from './game.js';
+import { fullScreenControl } from './fullscreen.js';
+import { layOut } from './layout.js';
+import { hostInvitations, joinGame, joinSecret } from './peer.js';
+import { offerRestart } from './restart.js';
+import { touchControls } from './touch.js';
+import { startKept } from './update.js';
+
+layOut();
+touchControls();
+fullScreenControl();
+offerRestart();
+// A second player's page shows the host's game and runs none.
+const secret = joinSecret();
+if (secret) {
+  joinGame(secret);
+} else {
+  hostInvitations();
+  startKept(start);
+}
