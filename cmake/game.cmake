@@ -13,12 +13,14 @@
 #       glue   the start-up glue, src/main.cpp
 #       game   the game module, src/rebondo.cpp
 #       check  the image header check, src/bmp_check.cpp
-#       start, options, scale, wraps, events   the desktop executable's
-#              options, window (larger, full screen) and look at the game's
-#              events: src/start.cpp (which needs REBONDO_VERSION and the
-#              link's --wrap, see the top-level CMakeLists.txt),
-#              src/options.cpp, src/scale.cpp, src/wraps.cpp (the game's
-#              video mode and flip sent to scale.cpp), src/events.cpp
+#       start, options, scale, wraps, events, pad   the desktop
+#              executable's options, window (larger, full screen), look at
+#              the game's events and gamepads: src/start.cpp (which needs
+#              REBONDO_VERSION and the link's --wrap, see the top-level
+#              CMakeLists.txt), src/options.cpp, src/scale.cpp, src/wraps.cpp
+#              (the game's video mode and flip sent to scale.cpp),
+#              src/events.cpp, src/pad.cpp (events needs scale and pad, and
+#              pad needs game)
 #     No PART: game and check.
 #   REBONDO_SOURCE_DIR  src/, for the programs that take the game's numbers
 #                       from rebondo.h without linking the game
@@ -57,8 +59,9 @@ function(rebondo_game target sdl)
   set(scale scale.cpp)
   set(wraps wraps.cpp)
   set(events events.cpp)
+  set(pad pad.cpp)
   foreach(part IN LISTS parts)
-    if(NOT part MATCHES "^(glue|game|check|start|options|scale|wraps|events)$")
+    if(NOT part MATCHES "^(glue|game|check|start|options|scale|wraps|events|pad)$")
       message(FATAL_ERROR "rebondo_game(${target}): no part ${part}")
     endif()
     target_sources(${target} PRIVATE "${REBONDO_SOURCE_DIR}/${${part}}")

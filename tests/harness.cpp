@@ -110,6 +110,16 @@ static void push_keys(const std::map<int, std::vector<SDLKey>> &when, int n)
             push_key(k);
 }
 
+static void push_events(const std::map<int, std::vector<SDL_Event>> &when, int n)
+{
+    auto it = when.find(n);
+    if (it == when.end())
+        return;
+    for (SDL_Event e : it->second) {
+        EXPECT_EQ(SDL_PushEvent(&e), 0) << SDL_GetError();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The link seams
 // ---------------------------------------------------------------------------
@@ -141,6 +151,7 @@ void __wrap_SDL_Delay(Uint32 ms)
         return;
     ++frames;
     push_keys(script.at_frame, frames);
+    push_events(script.events_at_frame, frames);
     if (frames == script.stop_after)
         push_key(kKeyEndGame);
     if (frames > kRunawayFrames)
@@ -153,6 +164,7 @@ int __wrap_SDL_Flip(SDL_Surface *s)
     c.kind = Call::kFlip;
     record(c);
     push_keys(script.at_flip, ++flips);
+    push_events(script.events_at_flip, flips);
     return flip_below(s);
 }
 

@@ -60,6 +60,9 @@ struct Script {
     std::map<int, std::vector<SDLKey>> at_frame;  // frame number (1-based) -> keys
     std::map<int, std::vector<SDLKey>> at_serve;  // serve number (1-based) -> keys
     std::map<int, std::vector<SDLKey>> at_flip;   // flip number (1-based) -> keys
+    // Other events (a gamepad's), pushed after the keys of the same moment.
+    std::map<int, std::vector<SDL_Event>> events_at_frame;
+    std::map<int, std::vector<SDL_Event>> events_at_flip;
     int stop_after = 0;  // push Space at this frame's pause (0: never)
     bool refuse_video_mode = false;  // SDL_SetVideoMode fails as on a bad display
 };

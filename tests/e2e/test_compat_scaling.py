@@ -13,9 +13,7 @@ Usage: test_compat_scaling.py GAME DATA_DIR
 """
 
 import os
-import re
 import shutil
-import subprocess
 import sys
 import unittest
 
@@ -25,16 +23,6 @@ GAME = DATA = None
 START_TOP, STEP = xgame.PADDLE_START_TOP, xgame.PADDLE_STEP
 SCALE = 2
 SCALING = {"SDL12COMPAT_WINDOW_SCALING": str(SCALE), "SDL12COMPAT_SCALE_METHOD": "nearest"}
-
-
-def sdl_library():
-    """The SDL 1.2 library the game loads here, and whether it is sdl12-compat."""
-    out = subprocess.run(["ldd", GAME], check=True, capture_output=True, text=True).stdout
-    found = re.search(r"libSDL-1\.2\.so\.0 => (.+) \(0x[0-9a-f]+\)$", out, re.MULTILINE)
-    if not found:
-        raise AssertionError("the game does not link SDL 1.2:\n" + out)
-    with open(found.group(1), "rb") as f:
-        return found.group(1), b"SDL12COMPAT_WINDOW_SCALING" in f.read()
 
 
 def halved(shot):
@@ -48,7 +36,7 @@ def halved(shot):
 
 class ScaledWindowTest(unittest.TestCase):
     def setUp(self):
-        library, compat = sdl_library()
+        library, compat = xgame.sdl_library(GAME)
         if not compat:
             self.skipTest("the game runs on classic SDL 1.2 (%s), which has no window scaling" % library)
         self.server = xgame.XServer().__enter__()

@@ -272,6 +272,17 @@ class XServer:
         self.x.XFlush(self.dpy)
 
 
+def sdl_library(binary):
+    """The SDL 1.2 library the Linux game loads here, and whether it is
+    sdl12-compat, the SDL2-backed one."""
+    out = subprocess.run(["ldd", binary], check=True, capture_output=True, text=True).stdout
+    found = re.search(r"libSDL-1\.2\.so\.0 => (.+) \(0x[0-9a-f]+\)$", out, re.MULTILINE)
+    if not found:
+        raise AssertionError("the game does not link SDL 1.2:\n" + out)
+    with open(found.group(1), "rb") as f:
+        return found.group(1), b"SDL12COMPAT_WINDOW_SCALING" in f.read()
+
+
 def is_windows(binary):
     """True for the Windows build of the game, which runs under Wine."""
     return binary.lower().endswith(".exe")
