@@ -141,8 +141,12 @@ void init()
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         fatal("cannot start SDL video", SDL_GetError(), "");
     screen = SDL_SetVideoMode(kScreenW, kScreenH, kScreenBpp, SDL_DOUBLEBUF);
-    if (screen == nullptr)
-        fatal("cannot open a 320x240 16-bit window", SDL_GetError(), "");
+    if (screen == nullptr) {
+        const std::string asked = "cannot open a " + std::to_string(kScreenW) + "x"
+                                  + std::to_string(kScreenH) + " " + std::to_string(kScreenBpp)
+                                  + "-bit window";
+        fatal(asked.c_str(), SDL_GetError(), "");
+    }
     // The game never reads the mouse. Left in the queue, pointer motion fills
     // it during the serve pause (SDL 1.2 holds 128 events) and a key pressed
     // after it is lost.

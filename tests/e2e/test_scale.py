@@ -46,23 +46,6 @@ BAD = [
 ]
 
 
-def shrunk(shot, n):
-    """The picture at the game's own size, one pixel per n x n block, and the
-    first few blocks that are not of one colour."""
-    width, height, row = shot.width // n, shot.height // n, 3 * shot.width
-    small = xgame.Image.blank(width, height)
-    mixed = []
-    for y in range(height):
-        line = bytes(shot.rgb[y * n * row:(y * n + 1) * row])
-        pixels = [line[3 * n * x:3 * n * x + 3] for x in range(width)]
-        blocks = b"".join(p * n for p in pixels)
-        for i in range(n):
-            if bytes(shot.rgb[(y * n + i) * row:(y * n + i + 1) * row]) != blocks and len(mixed) < 5:
-                mixed.append("row of blocks %d, line %d" % (y, i))
-        small.rgb[3 * y * width:3 * (y + 1) * width] = b"".join(pixels)
-    return small, mixed
-
-
 class ScaledWindowTest(unittest.TestCase):
     def setUp(self):
         if xgame.is_windows(GAME):
@@ -85,7 +68,7 @@ class ScaledWindowTest(unittest.TestCase):
             return None
         n = game.scale
         self.assertEqual((shot.width, shot.height), (W * n, H * n))
-        small, mixed = shrunk(shot, n)
+        small, mixed = xgame.shrunk(shot, n)
         self.assertEqual(mixed, [], "pixels that are not %d x %d blocks" % (n, n))
         box = xgame.ball_box(small, frame)
         if box is not None and box[2] - box[0] < self.ball_size[0] and box[3] - box[1] < self.ball_size[1]:
@@ -107,11 +90,11 @@ class ScaledWindowTest(unittest.TestCase):
         # As long as the window itself may take: under Wine on a loaded
         # machine the first enlarged screens come late, and each look here
         # (a screenshot, shrunk and compared in Python) takes a while too.
-        shown = xgame.wait_until(lambda: xgame.ball_box(shrunk(game.screenshot(self.server), n)[0],
+        shown = xgame.wait_until(lambda: xgame.ball_box(xgame.shrunk(game.screenshot(self.server), n)[0],
                                                         menu_frame) is None,
                                  timeout=xgame.START_TIMEOUT)
         self.assertTrue(shown, "the menu never showed enlarged")
-        self.assertEqual(shrunk(game.screenshot(self.server), n)[1], [])
+        self.assertEqual(xgame.shrunk(game.screenshot(self.server), n)[1], [])
 
         # Play: the chosen mode, a paddle key, then Space.
         right = xgame.PADDLE_START_TOP if menu_key == "b" else None

@@ -86,6 +86,41 @@ class Image:
         i = 3 * (y * self.width + x)
         self.rgb[i:i + 3] = bytes(colour)
 
+    def not_black_outside(self, x0, y0, width, height, few=5):
+        """The first few pixels outside the rectangle that are not black."""
+        found = []
+        for y in range(self.height):
+            inside_rows = y0 <= y < y0 + height
+            row = self.rgb[3 * y * self.width:3 * (y + 1) * self.width]
+            spans = ((0, x0), (x0 + width, self.width)) if inside_rows else ((0, self.width),)
+            for a, b in spans:
+                if any(row[3 * a:3 * b]):
+                    x = next(x for x in range(a, b) if any(row[3 * x:3 * x + 3]))
+                    found.append((x, y))
+                    if len(found) >= few:
+                        return found
+        return found
+
+
+def shrunk(shot, n, x0=0, y0=0):
+    """The game's field drawn in n x n blocks from (x0, y0) of the picture, at
+    the game's own size (one pixel per block), and the first few blocks that
+    are not of one colour."""
+    row = 3 * shot.width
+    small = Image.blank(SCREEN_W, SCREEN_H)
+    mixed = []
+    for y in range(SCREEN_H):
+        top = (y0 + y * n) * row + 3 * x0
+        line = bytes(shot.rgb[top:top + 3 * n * SCREEN_W])
+        pixels = [line[3 * n * x:3 * n * x + 3] for x in range(SCREEN_W)]
+        blocks = b"".join(p * n for p in pixels)
+        for i in range(n):
+            start = top + i * row
+            if bytes(shot.rgb[start:start + 3 * n * SCREEN_W]) != blocks and len(mixed) < 5:
+                mixed.append("row of blocks %d, line %d" % (y, i))
+        small.rgb[3 * y * SCREEN_W:3 * (y + 1) * SCREEN_W] = b"".join(pixels)
+    return small, mixed
+
 
 def parse_ppm(data):
     """Decodes binary PPM (P6, maxval 255) as ImageMagick writes it."""
@@ -241,7 +276,8 @@ class XServer:
     def key(self, *keys):
         self.run("xdotool", "key", *keys)
 
-    def screenshot(self, window):
+    def screenshot(self, window="root"):
+        """A window's picture, or the whole screen's."""
         out = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
                              env=dict(os.environ, DISPLAY=self.display),
                              check=True, capture_output=True).stdout
@@ -401,12 +437,8 @@ class Game:
             found = subprocess.run(
                 ["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^Rebondo$"],
                 env=dict(os.environ, DISPLAY=server.display), capture_output=True, text=True).stdout.split()
-            # Keys go to the window under the pointer. SDL 1.2 opens the
-            # window at (0, 0), the SDL2-backed library in the middle. The
-            # move fails while the window is still being set up: try again.
-            if found and subprocess.run(
-                    ["xdotool", "mousemove", "--window", found[0], str(SCREEN_W // 2), str(SCREEN_H // 2)],
-                    env=dict(os.environ, DISPLAY=server.display), capture_output=True).returncode == 0:
+            # The move fails while the window is still being set up: try again.
+            if found and self.point_at(server, found[0]):
                 # Wine sends keys to the window that has the focus, and with
                 # no window manager nothing gives it.
                 if self.windows and subprocess.run(
@@ -418,6 +450,16 @@ class Game:
                 return self.window
             time.sleep(POLL)
         raise AssertionError("no window within %.0f s" % timeout)
+
+    def point_at(self, server, window=None):
+        """Moves the pointer into the game's window (or the window given):
+        keys go to the window under the pointer. SDL 1.2 opens the window at
+        (0, 0), the SDL2-backed library in the middle. False when the window
+        is not there (yet)."""
+        return subprocess.run(
+            ["xdotool", "mousemove", "--window", str(window or self.window),
+             str(SCREEN_W // 2), str(SCREEN_H // 2)],
+            env=dict(os.environ, DISPLAY=server.display), capture_output=True).returncode == 0
 
     def press_until(self, server, keys, reacted, timeout=EXIT_TIMEOUT, every=RETRY):
         """Presses keys, and again every `every` seconds, until reacted()
