@@ -122,9 +122,11 @@ class TreeTest(unittest.TestCase):
                                              "docs/layout.md names %s, which is not in the tree" % word)
 
     def test_every_folder_has_its_place_in_the_map(self):
-        named = {self.find(word, folder)
+        found = {self.find(word, folder)
                  for folder, text in self.map.places()
                  for word in re.findall(r"`([^`\n]+)`", text) if is_path(word)}
+        # A folder is named by its own path or by the path of a file in it.
+        named = {path.rsplit("/", n)[0] for path in found if path for n in range(path.count("/") + 1)}
         for folder in self.folders:
             with self.subTest(folder=folder):
                 self.assertTrue(folder in named, "docs/layout.md does not name %s/" % folder)
