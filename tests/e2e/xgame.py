@@ -25,8 +25,10 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 
 # What the tests expect of the game, named once for all of them.
 SCREEN_W, SCREEN_H = 320, 240
@@ -165,6 +167,15 @@ def write_bmp(path, width, height, colour_at):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + pixels)
+
+
+def run_tests():
+    """Runs the calling script's tests and exits: 1 when one failed, 77 (a
+    skip for ctest) when every one was skipped, else 0."""
+    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(77 if len(result.skipped) == result.testsRun else 0)
 
 
 def wait_until(check, timeout=5.0):
