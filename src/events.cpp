@@ -4,8 +4,23 @@
 // The game's polls, seen by the start-up glue first (events.h).
 #include "events.h"
 
-// Hands the game the next event of SDL's queue that is the game's to see.
+#include "pad.h"
+#include "scale.h"
+
+// Hands the game the next event of SDL's queue that is the game's to see:
+// the window's keys (full screen) are the glue's, and a pad's events come
+// as the game's keys (pad.h).
 extern "C" int __wrap_SDL_PollEvent(SDL_Event *event)
 {
-    return __real_SDL_PollEvent(event);
+    if (event == nullptr)
+        return __real_SDL_PollEvent(event);
+    while (!pad_next_key(event)) {
+        if (!__real_SDL_PollEvent(event)) {
+            pad_queue_drained();
+            return 0;
+        }
+        if (!take_window_key(*event) && !pad_take(*event))
+            return 1;
+    }
+    return 1;
 }

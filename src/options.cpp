@@ -8,6 +8,8 @@
 
 static const char kScaleOption[] = "--scale";
 static const char kScaleEnv[] = "REBONDO_SCALE";
+static const char kFullScreenOption[] = "--fullscreen";
+static const char kFullScreenEnv[] = "REBONDO_FULLSCREEN";
 
 // The scale written as a whole number from kScaleMin to kScaleMax (leading
 // zeros allowed), or 0 for anything else: empty, signed, fractional, words.
@@ -35,12 +37,13 @@ static std::string allowed()
 static start_options bad(const std::string &what, const std::string &why)
 {
     start_options o;
-    o.action = start_action::bad_scale;
+    o.action = start_action::bad_value;
     o.error = "rebondo: " + what + ": " + why;
     return o;
 }
 
-start_options read_options(int argc, char *const argv[], const char *scale_env)
+start_options read_options(int argc, char *const argv[], const char *scale_env,
+                           const char *full_screen_env)
 {
     start_options o;
     const size_t option_length = std::strlen(kScaleOption);
@@ -54,6 +57,10 @@ start_options read_options(int argc, char *const argv[], const char *scale_env)
         if (std::strcmp(arg, "--version") == 0) {
             o.action = start_action::version;
             return o;
+        }
+        if (std::strcmp(arg, kFullScreenOption) == 0) {
+            o.full_screen = true;
+            continue;
         }
         const char *value;
         if (std::strcmp(arg, kScaleOption) == 0) {
@@ -77,23 +84,33 @@ start_options read_options(int argc, char *const argv[], const char *scale_env)
             return bad(std::string(kScaleEnv) + "=" + scale_env,
                        allowed() + " (as for " + kScaleOption + ")");
     }
+    if (!o.full_screen && full_screen_env != nullptr) {
+        if (std::strcmp(full_screen_env, "1") == 0)
+            o.full_screen = true;
+        else if (std::strcmp(full_screen_env, "0") != 0)
+            return bad(std::string(kFullScreenEnv) + "=" + full_screen_env,
+                       "must be 1 (full screen) or 0 (a window)");
+    }
     return o;
 }
 
 std::string usage_text()
 {
     const std::string low = std::to_string(kScaleMin), high = std::to_string(kScaleMax);
-    return "Usage: rebondo [--scale N] [--help] [--version]\n"
+    return "Usage: rebondo [--scale N] [--fullscreen] [--help] [--version]\n"
            "A ball bounces in a " + std::to_string(kScreenW) + " x " + std::to_string(kScreenH)
            + " window; paddles send it back.\n"
            "\n"
            "  --scale N   show the window N times larger, every pixel an N x N block\n"
            "              (N from " + low + " to " + high + "; default " + low
            + ", or REBONDO_SCALE=N)\n"
+           "  --fullscreen  start in full screen (or REBONDO_FULLSCREEN=1): the field as\n"
+           "              large as whole blocks fit, centred on black\n"
            "  --help      print this help and exit\n"
            "  --version   print the version and exit\n"
            "\n"
            "Menu: B two-paddle match, Q wall practice, Y quit.\n"
            "Play: Q/A left paddle, Up/Down right paddle, Space quit.\n"
+           "Alt+Enter or F11: full screen or back to the window, at any time.\n"
            "The images are read from data/ in the folder rebondo is started from.\n";
 }

@@ -35,7 +35,7 @@ extern "C" int __wrap_SDL_main(int argc, char *argv[])
 #ifdef _WIN32
     show_fatal_line = show_error_box;
 #endif
-    const start_options options = read_options(argc, argv, std::getenv("REBONDO_SCALE"));
+    const start_options options = read_options(argc, argv, std::getenv("REBONDO_SCALE"), std::getenv("REBONDO_FULLSCREEN"));
     switch (options.action) {
     case start_action::help:
         std::fputs(usage_text().c_str(), stdout);
@@ -43,7 +43,7 @@ extern "C" int __wrap_SDL_main(int argc, char *argv[])
     case start_action::version:
         std::printf("rebondo %s\n", REBONDO_VERSION);
         std::exit(EXIT_SUCCESS);
-    case start_action::bad_scale:
+    case start_action::bad_value:
         std::fprintf(stderr, "%s\n", options.error.c_str());
         if (show_fatal_line != nullptr)
             show_fatal_line(options.error.c_str());
@@ -52,5 +52,6 @@ extern "C" int __wrap_SDL_main(int argc, char *argv[])
         break;
     }
     set_window_scale(options.scale);
+    set_full_screen(options.full_screen);
     return __real_SDL_main(argc, argv);
 }

@@ -110,12 +110,29 @@ static void push_keys(const std::map<int, std::vector<SDLKey>> &when, int n)
             push_key(k);
 }
 
+static void push_events(const std::map<int, std::vector<SDL_Event>> &when, int n)
+{
+    auto it = when.find(n);
+    if (it == when.end())
+        return;
+    for (SDL_Event e : it->second) {
+        EXPECT_EQ(SDL_PushEvent(&e), 0) << SDL_GetError();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The link seams
 // ---------------------------------------------------------------------------
 
 extern "C" {
 int __real_SDL_Flip(SDL_Surface *s);
+SDL_Surface *__real_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags);
+}
+
+SDL_Surface *(*video_mode_below)(int, int, int, Uint32) = __real_SDL_SetVideoMode;
+int (*flip_below)(SDL_Surface *) = __real_SDL_Flip;
+
+extern "C" {
 int __real_SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srect, SDL_Surface *dst, SDL_Rect *drect);
 
 void __wrap_SDL_Delay(Uint32 ms)
@@ -134,6 +151,7 @@ void __wrap_SDL_Delay(Uint32 ms)
         return;
     ++frames;
     push_keys(script.at_frame, frames);
+    push_events(script.events_at_frame, frames);
     if (frames == script.stop_after)
         push_key(kKeyEndGame);
     if (frames > kRunawayFrames)
@@ -146,7 +164,8 @@ int __wrap_SDL_Flip(SDL_Surface *s)
     c.kind = Call::kFlip;
     record(c);
     push_keys(script.at_flip, ++flips);
-    return __real_SDL_Flip(s);
+    push_events(script.events_at_flip, flips);
+    return flip_below(s);
 }
 
 int __wrap_SDL_UpperBlit(SDL_Surface *src, SDL_Rect *srect, SDL_Surface *dst, SDL_Rect *drect)
@@ -213,9 +232,13 @@ static void record_call(const char *name, const char *text, long a0 = 0, long a1
     record(c);
 }
 
+void record_note(const char *name, long a0, long a1, long a2, long a3)
+{
+    record_call(name, nullptr, a0, a1, a2, a3);
+}
+
 extern "C" {
 int __real_SDL_Init(Uint32 flags);
-SDL_Surface *__real_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags);
 void __real_SDL_WM_SetCaption(const char *title, const char *icon);
 void __real_SDL_WM_SetIcon(SDL_Surface *icon, Uint8 *mask);
 SDL_RWops *__real_SDL_RWFromFile(const char *file, const char *mode);
@@ -235,7 +258,7 @@ SDL_Surface *__wrap_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
         SDL_SetError("Couldn't set video mode (refused by the test)");
         return nullptr;
     }
-    return __real_SDL_SetVideoMode(w, h, bpp, flags);
+    return video_mode_below(w, h, bpp, flags);
 }
 
 void __wrap_SDL_WM_SetCaption(const char *title, const char *icon)

@@ -60,9 +60,22 @@ struct Script {
     std::map<int, std::vector<SDLKey>> at_frame;  // frame number (1-based) -> keys
     std::map<int, std::vector<SDLKey>> at_serve;  // serve number (1-based) -> keys
     std::map<int, std::vector<SDLKey>> at_flip;   // flip number (1-based) -> keys
+    // Other events (a gamepad's), pushed after the keys of the same moment.
+    std::map<int, std::vector<SDL_Event>> events_at_frame;
+    std::map<int, std::vector<SDL_Event>> events_at_flip;
     int stop_after = 0;  // push Space at this frame's pause (0: never)
     bool refuse_video_mode = false;  // SDL_SetVideoMode fails as on a bad display
 };
+
+// Where the wrapped SDL_SetVideoMode and SDL_Flip pass the game's call on
+// once recorded: SDL itself, unless a test puts the desktop glue's window
+// (src/scale.h) in between.
+extern SDL_Surface *(*video_mode_below)(int w, int h, int bpp, Uint32 flags);
+extern int (*flip_below)(SDL_Surface *s);
+
+// A call of the test's own, recorded in the trace by name as the start-up
+// calls are (what the window shows at a flip, say).
+void record_note(const char *name, long a0 = 0, long a1 = 0, long a2 = 0, long a3 = 0);
 
 // Trace access (the trace lives in shared memory and survives a child's exit).
 void trace_clear();

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 //
 // The options the start-up glue reads: --scale N and REBONDO_SCALE (the
-// option wins), --help and --version, bad values, and arguments it ignores.
+// option wins), --fullscreen and REBONDO_FULLSCREEN, --help and --version,
+// bad values, and arguments it ignores.
 #include "options.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@ struct OptionCase {
     const char *env;                // REBONDO_SCALE, nullptr when unset
     start_action action;
     int scale;          // for play
-    const char *error;  // for bad_scale: the whole line
+    const char *error;  // for bad_value: the whole line
+    const char *full_env = nullptr;  // REBONDO_FULLSCREEN, nullptr when unset
+    bool full = false;               // for play: full screen
 };
 
 void PrintTo(const OptionCase &c, std::ostream *os)
@@ -26,11 +29,12 @@ void PrintTo(const OptionCase &c, std::ostream *os)
     *os << "args:";
     for (const std::string &a : c.args)
         *os << " [" << a << "]";
-    *os << " REBONDO_SCALE=" << (c.env ? c.env : "(unset)");
+    *os << " REBONDO_SCALE=" << (c.env ? c.env : "(unset)")
+        << " REBONDO_FULLSCREEN=" << (c.full_env ? c.full_env : "(unset)");
 }
 
 const start_action play = start_action::play, help = start_action::help,
-                   version = start_action::version, bad = start_action::bad_scale;
+                   version = start_action::version, bad = start_action::bad_value;
 
 const OptionCase kCases[] = {
     // The default, and every allowed value in both spellings.
@@ -46,8 +50,18 @@ const OptionCase kCases[] = {
     {{"--scale", "3"}, "2", play, 3, ""},
     {{"--scale", "4"}, "abc", play, 4, ""},
     {{"--scale", "2", "--scale=5"}, nullptr, play, 5, ""},
+    // Full screen, by the option or the environment, with any scale; the
+    // option wins over the environment, even over a bad value there.
+    {{"--fullscreen"}, nullptr, play, 1, "", nullptr, true},
+    {{"--scale", "3", "--fullscreen"}, nullptr, play, 3, "", nullptr, true},
+    {{"--fullscreen", "--scale=2"}, nullptr, play, 2, "", nullptr, true},
+    {{}, nullptr, play, 1, "", "1", true},
+    {{}, "4", play, 4, "", "1", true},
+    {{}, nullptr, play, 1, "", "0", false},
+    {{"--fullscreen"}, nullptr, play, 1, "", "0", true},
+    {{"--fullscreen"}, nullptr, play, 1, "", "yes", true},
     // Other arguments are ignored, wherever they stand.
-    {{"-y", "--fullscreen", "scale", "3"}, nullptr, play, 1, ""},
+    {{"-y", "--full-screen", "-f", "scale", "3"}, nullptr, play, 1, ""},
     {{"--scales", "3", "--scale", "2", "extra"}, "7", play, 2, ""},
     // Bad values, as an option ...
     {{"--scale"}, nullptr, bad, 0, "rebondo: --scale: needs a value: the scale must be a whole number from 1 to 8"},
@@ -67,6 +81,12 @@ const OptionCase kCases[] = {
     {{}, "9", bad, 0, "rebondo: REBONDO_SCALE=9: the scale must be a whole number from 1 to 8 (as for --scale)"},
     {{}, "2.5", bad, 0, "rebondo: REBONDO_SCALE=2.5: the scale must be a whole number from 1 to 8 (as for --scale)"},
     {{}, "abc", bad, 0, "rebondo: REBONDO_SCALE=abc: the scale must be a whole number from 1 to 8 (as for --scale)"},
+    // ... and REBONDO_FULLSCREEN: 1 or 0 only; a bad scale is said first.
+    {{}, nullptr, bad, 0, "rebondo: REBONDO_FULLSCREEN=: must be 1 (full screen) or 0 (a window)", ""},
+    {{}, nullptr, bad, 0, "rebondo: REBONDO_FULLSCREEN=yes: must be 1 (full screen) or 0 (a window)", "yes"},
+    {{}, nullptr, bad, 0, "rebondo: REBONDO_FULLSCREEN=2: must be 1 (full screen) or 0 (a window)", "2"},
+    {{}, nullptr, bad, 0, "rebondo: REBONDO_FULLSCREEN= 1: must be 1 (full screen) or 0 (a window)", " 1"},
+    {{}, "9", bad, 0, "rebondo: REBONDO_SCALE=9: the scale must be a whole number from 1 to 8 (as for --scale)", "yes"},
     // --help and --version: the first of them, or of a bad --scale, decides.
     {{"--help"}, "abc", help, 0, ""},
     {{"--version"}, nullptr, version, 0, ""},
@@ -87,10 +107,12 @@ TEST_P(OptionsTest, ReadsActionScaleAndError)
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
-    const start_options o = read_options(static_cast<int>(storage.size()), argv.data(), c.env);
+    const start_options o =
+        read_options(static_cast<int>(storage.size()), argv.data(), c.env, c.full_env);
     EXPECT_EQ(o.action, c.action);
     if (c.action == start_action::play) {
         EXPECT_EQ(o.scale, c.scale);
+        EXPECT_EQ(o.full_screen, c.full);
     }
     EXPECT_EQ(o.error, c.error);
 }
@@ -100,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Options, OptionsTest, ::testing::ValuesIn(kCases));
 TEST(UsageTest, NamesEveryOptionAndTheAllowedScales)
 {
     const std::string usage = usage_text();
-    for (const char *word : {"--scale N", "--help", "--version", "REBONDO_SCALE", "from 1 to 8"})
+    for (const char *word : {"--scale N", "--fullscreen", "--help", "--version", "REBONDO_SCALE",
+                             "REBONDO_FULLSCREEN=1", "from 1 to 8", "Alt+Enter", "F11"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     EXPECT_EQ(usage.back(), '\n');
 }

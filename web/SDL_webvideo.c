@@ -26,6 +26,8 @@
 #include "SDL_pixels_c.h"
 #include "SDL_events_c.h"
 
+#include "changed_part.h"  /* the game's src/: shared with the desktop window */
+
 #define WEBVID_DRIVER_NAME "web"
 
 /* Pending input, as library_rebondo.js packs it: the kind in the high
@@ -141,42 +143,19 @@ static void WEB_Convert(SDL_VideoDevice *this, const SDL_Rect *r)
 
 /* Narrows r to the pixels that differ from what the canvas shows (all of r
  * while the canvas is stale), and records them as shown. Returns 0 when
- * nothing differs. A frame of the game changes a few small areas (the
- * ball, a paddle): copying only those keeps the update well within the
- * frame's budget. */
+ * nothing differs. */
 static int WEB_Changed(SDL_VideoDevice *this, SDL_Rect *r)
 {
     const SDL_Surface *screen = this->screen;
-    const int bytes = screen->format->BytesPerPixel, row = r->w * bytes;
-    const int stale = this->hidden->stale;
-    int top = -1, bottom = -1, left = r->w, right = -1, y;
-    for (y = r->y; y < r->y + r->h; y++) {
-        const Uint8 *now = (const Uint8 *)screen->pixels + y * screen->pitch + r->x * bytes;
-        Uint8 *was = this->hidden->shown + y * screen->pitch + r->x * bytes;
-        int first = 0, last = row - 1;
-        if (!stale) {
-            if (SDL_memcmp(now, was, row) == 0)
-                continue;
-            while (now[first] == was[first])
-                first++;
-            while (now[last] == was[last])
-                last--;
-        }
-        if (first / bytes < left)
-            left = first / bytes;
-        if (last / bytes > right)
-            right = last / bytes;
-        if (top < 0)
-            top = y;
-        bottom = y;
-        SDL_memcpy(was, now, row);
-    }
-    if (top < 0)
-        return 0;
-    r->x += left;
-    r->y = top;
-    r->w = right - left + 1;
-    r->h = bottom - top + 1;
+    const int bytes = screen->format->BytesPerPixel;
+    int y;
+    if (!this->hidden->stale)
+        return rebondo_changed_part((const Uint8 *)screen->pixels, this->hidden->shown,
+                                    screen->pitch, bytes, r);
+    for (y = r->y; y < r->y + r->h; y++)
+        SDL_memcpy(this->hidden->shown + y * screen->pitch + r->x * bytes,
+                   (const Uint8 *)screen->pixels + y * screen->pitch + r->x * bytes,
+                   r->w * bytes);
     return 1;
 }
 

@@ -13,9 +13,7 @@ Usage: test_compat_scaling.py GAME DATA_DIR
 """
 
 import os
-import re
 import shutil
-import subprocess
 import sys
 import unittest
 
@@ -25,16 +23,6 @@ GAME = DATA = None
 START_TOP, STEP = xgame.PADDLE_START_TOP, xgame.PADDLE_STEP
 SCALE = 2
 SCALING = {"SDL12COMPAT_WINDOW_SCALING": str(SCALE), "SDL12COMPAT_SCALE_METHOD": "nearest"}
-
-
-def sdl_library():
-    """The SDL 1.2 library the game loads here, and whether it is sdl12-compat."""
-    out = subprocess.run(["ldd", GAME], check=True, capture_output=True, text=True).stdout
-    found = re.search(r"libSDL-1\.2\.so\.0 => (.+) \(0x[0-9a-f]+\)$", out, re.MULTILINE)
-    if not found:
-        raise AssertionError("the game does not link SDL 1.2:\n" + out)
-    with open(found.group(1), "rb") as f:
-        return found.group(1), b"SDL12COMPAT_WINDOW_SCALING" in f.read()
 
 
 def halved(shot):
@@ -48,7 +36,7 @@ def halved(shot):
 
 class ScaledWindowTest(unittest.TestCase):
     def setUp(self):
-        library, compat = sdl_library()
+        library, compat = xgame.sdl_library(GAME)
         if not compat:
             self.skipTest("the game runs on classic SDL 1.2 (%s), which has no window scaling" % library)
         self.server = xgame.XServer().__enter__()
@@ -65,7 +53,7 @@ class ScaledWindowTest(unittest.TestCase):
         self.assertRegex(info, r"Height: 480\n")
 
         # Nearest scaling: each menu pixel becomes a 2 x 2 block of its colour.
-        menu = xgame.read_image(os.path.join(DATA, "menu.bmp"))
+        menu = xgame.read_image(os.path.join(DATA, xgame.IMAGES["Menu"]))
         wrong = []
 
         def menu_shown():
@@ -76,7 +64,7 @@ class ScaledWindowTest(unittest.TestCase):
         xgame.wait_until(menu_shown)
         self.assertEqual(wrong[:5], [], "%d pixels differ from data/menu.bmp doubled" % len(wrong))
 
-        ball = xgame.read_image(os.path.join(DATA, "ball.bmp"))
+        ball = xgame.read_image(os.path.join(DATA, xgame.IMAGES["Ball"]))
         for keys, left_top in ((["b"], START_TOP), (["a"], START_TOP + STEP)):
             with self.subTest(keys=keys):
                 self.server.key(*keys)
@@ -91,8 +79,4 @@ class ScaledWindowTest(unittest.TestCase):
 
 if __name__ == "__main__":
     GAME, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    # Everything skipped: 77 makes ctest report a skip, not a pass.
-    sys.exit(77 if len(result.skipped) == result.testsRun else 0)
+    xgame.run_tests()

@@ -1,0 +1,291 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
+// Gamepads on the desktop: joystick events become the game's keys (pad.h).
+#include "pad.h"
+
+#include "rebondo.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// SDL 1.2 numbers joysticks with a byte.
+constexpr int kMaxPads = 256;
+
+// The common Xbox-style pad under Linux's driver.
+constexpr Uint8 kButtonA = 0;
+constexpr Uint8 kButtonX = 2;
+constexpr Uint8 kButtonBack = 6;
+constexpr Uint8 kButtonStart = 7;
+constexpr Uint8 kAxisLeftStick = 1;   // vertical, up negative
+constexpr Uint8 kAxisRightStick = 4;  // vertical
+constexpr Uint8 kAxisDpad = 7;        // vertical, on a pad that reports no hat
+constexpr Uint8 kDpadHat = 0;
+
+// A stick presses at half-way and releases within a quarter, on SDL's scale.
+constexpr Sint16 kStickPress = 16384;
+constexpr Sint16 kStickRelease = 8192;
+
+// What a pad has that presses one of the game's keys while it is held.
+enum Control {
+    kA, kX, kBack, kStart, kDpadUp, kDpadDown, kLeftUp, kLeftDown, kRightUp, kRightDown,
+    kControls
+};
+
+enum Screen { kMenu, kMatch, kPractice, kScreens };
+
+// What a control does: one of the game's keys; a step of the paddle whose
+// seat the pad has in the match; or a step of the right paddle, for a pad
+// that is the only one.
+enum Does { kNothing, kKey, kOwnUp, kOwnDown, kAloneUp, kAloneDown };
+
+struct Action {
+    Does does;
+    SDLKey key;
+};
+
+constexpr Action none{kNothing, SDLK_UNKNOWN};
+constexpr Action key(SDLKey k) { return {kKey, k}; }
+constexpr Action does(Does d) { return {d, SDLK_UNKNOWN}; }
+
+// The mapping, screen by screen, in the order of Control.
+constexpr Action kMapping[kScreens][kControls] = {
+    // A               X                  Back               Start
+    // d-pad up / down, left stick up / down, right stick up / down
+    {key(kKeyMatch), key(kKeyPractice), key(kKeyQuit), key(kKeyMatch),
+     none, none, none, none, none, none},
+    {none, none, key(kKeyEndGame), none,
+     does(kOwnUp), does(kOwnDown), does(kOwnUp), does(kOwnDown), does(kAloneUp), does(kAloneDown)},
+    {none, none, key(kKeyEndGame), none,
+     key(kKeyLeftUp), key(kKeyLeftDown), key(kKeyLeftUp), key(kKeyLeftDown), none, none},
+};
+
+// The paddles' keys by seat: the left paddle's, then the right one's.
+constexpr SDLKey kSeatUp[2] = {kKeyLeftUp, kKeyRightUp};
+constexpr SDLKey kSeatDown[2] = {kKeyLeftDown, kKeyRightDown};
+
+struct Pad {
+    bool pressed[kControls];  // past its press, not yet released
+    SDLKey held[kControls];   // the key it pressed, released with it
+    bool has_hat;             // else the d-pad is axis 7
+};
+
+Pad pads[kMaxPads];
+int pad_count;           // pads SDL opened, or more when events name more
+int seats[2] = {-1, -1}; // the pads on the left and right paddles
+bool opened;
+bool reading;            // within one draining of the queue
+Screen shown = kMenu;    // the screen whose loop reads this draining
+
+// Key events made and not yet handed out; one pad event makes two at most.
+constexpr int kPendingCap = 4;
+SDL_Event pending[kPendingCap];
+int pending_first, pending_count;
+
+void queue_key(SDLKey sym, bool down)
+{
+    if (pending_count == kPendingCap)
+        return;
+    SDL_Event &e = pending[(pending_first + pending_count++) % kPendingCap];
+    std::memset(&e, 0, sizeof e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.type = e.type;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+}
+
+// Opens the subsystem and every joystick; each failure leaves that pad out
+// without a word, as SDL sets its error and prints nothing.
+void open_pads()
+{
+    opened = true;
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) < 0)
+        return;
+    SDL_JoystickEventState(SDL_ENABLE);
+    const int n = std::min(SDL_NumJoysticks(), kMaxPads);
+    for (int i = 0; i < n; ++i)
+        if (SDL_Joystick *j = SDL_JoystickOpen(i))
+            pads[i].has_hat = SDL_JoystickNumHats(j) > 0;
+    pad_count = n;
+}
+
+Screen screen_of_game()
+{
+    return menu1 == kMenuMatch ? kMatch : menu1 == kMenuPractice ? kPractice : kMenu;
+}
+
+int seat_of(int which)
+{
+    return seats[0] == which ? 0 : seats[1] == which ? 1 : -1;
+}
+
+// The first pad pressed in the match takes the left paddle, the next
+// different one the right.
+void take_seat(int which)
+{
+    if (seat_of(which) >= 0)
+        return;
+    if (seats[0] < 0)
+        seats[0] = which;
+    else if (seats[1] < 0)
+        seats[1] = which;
+}
+
+SDLKey key_of(const Action &a, int which)
+{
+    const int seat = seat_of(which);
+    switch (a.does) {
+    case kKey: return a.key;
+    case kOwnUp: return seat >= 0 ? kSeatUp[seat] : SDLK_UNKNOWN;
+    case kOwnDown: return seat >= 0 ? kSeatDown[seat] : SDLK_UNKNOWN;
+    case kAloneUp: return pad_count == 1 ? kKeyRightUp : SDLK_UNKNOWN;
+    case kAloneDown: return pad_count == 1 ? kKeyRightDown : SDLK_UNKNOWN;
+    case kNothing: break;
+    }
+    return SDLK_UNKNOWN;
+}
+
+void press(int which, Control c)
+{
+    Pad &p = pads[which];
+    if (p.pressed[c])
+        return;
+    p.pressed[c] = true;
+    // The right stick is a lone pad's second player: it takes no seat.
+    if (shown == kMatch && c != kRightUp && c != kRightDown)
+        take_seat(which);
+    p.held[c] = key_of(kMapping[shown][c], which);
+    if (p.held[c] != SDLK_UNKNOWN)
+        queue_key(p.held[c], true);
+}
+
+void release(int which, Control c)
+{
+    Pad &p = pads[which];
+    if (!p.pressed[c])
+        return;
+    p.pressed[c] = false;
+    if (p.held[c] != SDLK_UNKNOWN)
+        queue_key(p.held[c], false);
+    p.held[c] = SDLK_UNKNOWN;
+}
+
+void set(int which, Control c, bool on)
+{
+    if (on)
+        press(which, c);
+    else
+        release(which, c);
+}
+
+// A pair of directions: releases first, so that a stick or d-pad thrown
+// from one side to the other lets go of one key before pressing the other.
+void set_pair(int which, Control up, Control down, bool up_on, bool down_on)
+{
+    if (!up_on)
+        release(which, up);
+    if (!down_on)
+        release(which, down);
+    if (up_on)
+        press(which, up);
+    if (down_on)
+        press(which, down);
+}
+
+// A stick's vertical axis: pressed past half-way, held until back within a
+// quarter.
+void move_stick(int which, Control up, Control down, Sint16 v)
+{
+    const Pad &p = pads[which];
+    const bool up_on = p.pressed[up] ? v <= -kStickRelease : v <= -kStickPress;
+    const bool down_on = p.pressed[down] ? v >= kStickRelease : v >= kStickPress;
+    set_pair(which, up, down, up_on, down_on);
+}
+
+void take_button(int which, Uint8 button, bool down)
+{
+    switch (button) {
+    case kButtonA: set(which, kA, down); break;
+    case kButtonX: set(which, kX, down); break;
+    case kButtonBack: set(which, kBack, down); break;
+    case kButtonStart: set(which, kStart, down); break;
+    default: break;
+    }
+}
+
+void take_axis(int which, Uint8 axis, Sint16 v)
+{
+    if (axis == kAxisLeftStick)
+        move_stick(which, kLeftUp, kLeftDown, v);
+    else if (axis == kAxisRightStick)
+        move_stick(which, kRightUp, kRightDown, v);
+    else if (axis == kAxisDpad && !pads[which].has_hat)
+        move_stick(which, kDpadUp, kDpadDown, v);
+}
+
+void take_hat(int which, Uint8 hat, Uint8 value)
+{
+    if (hat == kDpadHat)
+        set_pair(which, kDpadUp, kDpadDown, value & SDL_HAT_UP, value & SDL_HAT_DOWN);
+}
+
+}  // namespace
+
+bool pad_next_key(SDL_Event *event)
+{
+    if (!opened)
+        open_pads();
+    if (!reading) {
+        reading = true;
+        shown = screen_of_game();
+    }
+    if (pending_count == 0)
+        return false;
+    *event = pending[pending_first];
+    pending_first = (pending_first + 1) % kPendingCap;
+    --pending_count;
+    return true;
+}
+
+bool pad_take(const SDL_Event &e)
+{
+    int which;
+    switch (e.type) {
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP: which = e.jbutton.which; break;
+    case SDL_JOYAXISMOTION: which = e.jaxis.which; break;
+    case SDL_JOYHATMOTION: which = e.jhat.which; break;
+    case SDL_JOYBALLMOTION: return true;
+    default: return false;
+    }
+    pad_count = std::max(pad_count, which + 1);
+    switch (e.type) {
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        take_button(which, e.jbutton.button, e.type == SDL_JOYBUTTONDOWN);
+        break;
+    case SDL_JOYAXISMOTION: take_axis(which, e.jaxis.axis, e.jaxis.value); break;
+    case SDL_JOYHATMOTION: take_hat(which, e.jhat.hat, e.jhat.value); break;
+    default: break;
+    }
+    return true;
+}
+
+void pad_queue_drained()
+{
+    reading = false;
+}
+
+void pad_forget()
+{
+    for (Pad &p : pads) {
+        std::fill(p.pressed, p.pressed + kControls, false);
+        std::fill(p.held, p.held + kControls, SDLK_UNKNOWN);
+    }
+    pad_count = opened ? std::min(SDL_NumJoysticks(), kMaxPads) : 0;
+    seats[0] = seats[1] = -1;
+    pending_count = 0;
+    reading = false;
+}
