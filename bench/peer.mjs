@@ -4,7 +4,7 @@
 // The benchmark's second-player rows: two headless Chromium browsers, the
 // host's and the second device's, through the site's own server
 // (web/server/serve.mjs --lan), in a network of their own (bench/run runs
-// this inside tests/web/in-netns). In a match nobody else steers, the second
+// this inside tools/in-netns). In a match nobody else steers, the second
 // device presses Up and Down PRESSES times, PRESS_GAP_MS apart, and the
 // pages note when each press left the second device (its keydown), when the
 // host's game took it, the host's next frame (the one that shows the moved

@@ -4,9 +4,9 @@
 // A second player on another device: two headless Chromium browsers, the
 // host's and the second player's (a desktop, then a phone), through the
 // site's own server (web/server/serve.mjs --lan, as tools/play web --lan
-// starts it), WebRTC between them. Run inside tests/web/in-netns, a network
+// starts it), WebRTC between them. Run inside tools/in-netns, a network
 // of its own: the server's --lan address is the veth's.
-//   tests/web/in-netns node test_peer.mjs SITE_DIR ROOT
+//   tools/in-netns node test_peer.mjs SITE_DIR ROOT
 // The tests follow one another in one session, each from where the last one
 // left the pages: a node:test file, run in order. REBONDO_PICTURES=DIR also
 // writes the host's page and a phone joined to it as DIR/second-player.png.
@@ -23,7 +23,7 @@ import { TIMEOUT_MS } from './replay.mjs';
 
 const [siteDir, root] = process.argv.slice(2);
 if (!root) {
-  console.error('usage: tests/web/in-netns node test_peer.mjs SITE_DIR ROOT');
+  console.error('usage: tools/in-netns node test_peer.mjs SITE_DIR ROOT');
   process.exit(2);
 }
 const GONE_MS = 5000;   // a closed page, or the host's game's end, is told within this
