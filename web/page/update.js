@@ -12,7 +12,7 @@
 // - once the game runs, the page asks the server for a newer build beside
 //   it; one that its worker keeps whole runs from the next visit (a game
 //   that has ended starts again from it).
-import { onRunning } from './game.js';
+import { fetched, onRunning } from './game.js';
 
 const workers = () => navigator.serviceWorker;
 
@@ -21,7 +21,11 @@ const kept = (registration) => registration?.waiting?.state === 'installed' ? re
 
 function takeOver(worker) {
   workers().addEventListener('controllerchange', () => location.reload());
-  worker.postMessage('take over');
+  // The old worker lets the newer one take over only once it has nothing
+  // left to answer (Chromium otherwise waits for it to idle out, which can
+  // take half a minute): once this page's own requests are done.
+  const loaded = new Promise((resolve) => (document.readyState === 'complete' ? resolve() : addEventListener('load', resolve)));
+  Promise.all([fetched, loaded]).then(() => worker.postMessage('take over'));
 }
 
 // Asks for a newer build once the game runs: it is kept whole in the
