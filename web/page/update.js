@@ -19,13 +19,20 @@ const workers = () => navigator.serviceWorker;
 // A newer build, kept whole: its worker waits for the old one's pages to go.
 const kept = (registration) => registration?.waiting?.state === 'installed' ? registration.waiting : null;
 
+// Chromium lets a newer worker take over at once only if the old one is
+// answering nothing at that moment; otherwise it waits for the old one to
+// idle out, which can take half a minute. So the page asks once its own
+// requests are done and the browser's that follow its load (the icon, the
+// manifest) have had their turn.
+const SETTLE_MS = 250;
+
 function takeOver(worker) {
   workers().addEventListener('controllerchange', () => location.reload());
-  // The old worker lets the newer one take over only once it has nothing
-  // left to answer (Chromium otherwise waits for it to idle out, which can
-  // take half a minute): once this page's own requests are done.
   const loaded = new Promise((resolve) => (document.readyState === 'complete' ? resolve() : addEventListener('load', resolve)));
-  Promise.all([fetched, loaded]).then(() => worker.postMessage('take over'));
+  Promise.all([fetched, loaded])
+    .then(() => new Promise((resolve) => requestIdleCallback(resolve, { timeout: SETTLE_MS })))
+    .then(() => new Promise((resolve) => setTimeout(resolve, SETTLE_MS)))
+    .then(() => worker.postMessage('take over'));
 }
 
 // Asks for a newer build once the game runs: it is kept whole in the
