@@ -12,10 +12,10 @@
 #   window=$(xserver_window "$pid")
 #   xserver_press_until_exit "$pid" y
 #
-#   xserver_start               start Xvfb (640x480x24, -noreset, -nolisten tcp) on
-#                               a display number it picks itself (-displayfd) and
-#                               export DISPLAY; non-zero with a message if it
-#                               does not start
+#   xserver_start [SIZE]        start Xvfb (SIZE, default 640x480, at depth 24,
+#                               -noreset, -nolisten tcp) on a display number it
+#                               picks itself (-displayfd) and export DISPLAY;
+#                               non-zero with a message if it does not start
 #   xserver_stop                stop that Xvfb; safe to call twice, or when none
 #                               was started
 #   xserver_window PID [S]      wait up to S seconds (default 20) for a visible
@@ -50,7 +50,7 @@ xserver_start() {
   xserver_stop
   xserver_dir=$(mktemp -d) || return 1
   # Xvfb writes the display number to descriptor 3 once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 640x480x24 -noreset -nolisten tcp \
+  Xvfb -displayfd 3 -screen 0 "${1:-640x480}x24" -noreset -nolisten tcp \
     3>"$xserver_dir/display" >"$xserver_dir/xvfb.log" 2>&1 &
   xserver_xvfb_pid=$!
   for _ in $(seq 200); do
