@@ -19,6 +19,12 @@
 // - collision() returns 1 for NO contact. The loops reverse the ball on every
 //   1 and test two rectangles per frame, so the two reversals cancel unless
 //   exactly one rectangle holds the ball.
+// - Some SDL calls below go elsewhere first, by the link (--wrap): in the
+//   desktop executable the entry, SDL_SetVideoMode, SDL_Flip and
+//   SDL_PollEvent reach src/start.cpp, src/wraps.cpp (on to src/scale.cpp)
+//   and src/events.cpp, and at --scale N or in full screen `screen` is not
+//   the window but a frame the flip enlarges into it. Which programs wrap
+//   which calls, and where: rebondo.h, at its top.
 // - Images are checked (bmp_check.cpp) before SDL decodes them; a missing or
 //   broken image, or a video failure, stops the game with one line on stderr
 //   and status 1. Otherwise the game writes nothing and ends only through
@@ -43,18 +49,12 @@
 
 static const char kCaption[] = "Rebondo";
 
-static const char kIconPath[] = "data/ico.bmp";
-static const char kMenuPath[] = "data/menu.bmp";
-static const char kBackgroundPath[] = "data/background.bmp";
-static const char kBallPath[] = "data/ball.bmp";
-static const char kBarLPath[] = "data/bar_l.bmp";
-static const char kBarRPath[] = "data/bar_r.bmp";
-
 // ---------------------------------------------------------------------------
 // Game state
 // ---------------------------------------------------------------------------
 
-SDL_Surface *screen = nullptr;      // the window; target of every blit and flip
+SDL_Surface *screen = nullptr;      // the window (at --scale N or in full screen, the frame
+                                    // enlarged into it); target of every blit and flip
 SDL_Surface *background = nullptr;  // the play field, drawn whole every frame
 SDL_Surface *ball = nullptr;        // the ball, white transparent
 SDL_Surface *bar_l = nullptr;       // the left paddle, white transparent

@@ -9,12 +9,12 @@
 # icons of web/icons/, the second player's style and settings (peer.css,
 # peer.json) and, from npm as web/server/package-lock.json pins them
 # (tools/setup web installs them), PeerJS's client peerjs.min.js and the QR
-# encoder qrcode.js; every file rw-r--r--. The page gets
-# the names of the images it fetches from DATA and the screen's size from
-# HEADER (kScreenW, kScreenH), and its keys table from src/key_help.tsv, so
-# none of them is written twice. The service
-# worker gets the list of the site's files and a digest of them and of itself,
-# which names its cache: a site built from other files is kept apart, whole.
+# encoder qrcode.js; every file rw-r--r--. The page gets the names of the
+# images it fetches from DATA, the screen's size from HEADER (kScreenW,
+# kScreenH) and its keys table from src/key_help.tsv, so none of them is
+# written twice, and the list of its modules, to fetch at once. The service worker gets the list of the site's files and a
+# digest of them and of itself, which names its cache: a site built from
+# other files is kept apart, whole.
 set(mode FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ MESSAGE_NEVER)
 file(REMOVE_RECURSE "${SITE}")
 file(GLOB images "${DATA}/*.bmp")
@@ -39,7 +39,15 @@ foreach(file "peerjs/dist/peerjs.min.js" "qrcode-generator/dist/qrcode.js")
 endforeach()
 file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
 file(GLOB page "${WEB}/page/*.js")
+list(SORT page)
 file(INSTALL ${page} DESTINATION "${SITE}/page" ${mode})
+# The page asks for all its modules and the game's script at once, rather
+# than each as the one before it is read.
+set(PRELOADS "<link rel=\"preload\" href=\"rebondo.js\" as=\"script\">")
+foreach(module ${page})
+  get_filename_component(name "${module}" NAME)
+  string(APPEND PRELOADS "\n<link rel=\"modulepreload\" href=\"page/${name}\">")
+endforeach()
 
 set(IMAGES "")
 set(sep "")

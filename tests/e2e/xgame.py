@@ -25,8 +25,10 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 
 # What the tests expect of the game, named once for all of them.
 SCREEN_W, SCREEN_H = 320, 240
@@ -38,14 +40,29 @@ PADDLE_STEP = 25        # pixels per key press
 CHANNEL_TOLERANCE = 8
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WINE_RUN = os.path.join(HERE, "..", "..", "tools", "wine-run")
+TOOLS = os.path.join(HERE, "..", "..", "tools")
+WINE_RUN = os.path.join(TOOLS, "wine-run")
+XVFB = os.path.join(TOOLS, "xvfb")
+HEADER = os.path.join(HERE, "..", "..", "src", "rebondo.h")
 REDIRECTED = ("stdout.txt", "stderr.txt")  # what SDL's glue makes on Windows
 
+
+def _read(path, pattern):
+    with open(path, encoding="utf-8") as f:
+        return re.findall(pattern, f.read(), re.M)
+
+
+# The file names in data/ of the game's images, by what they show
+# ("BarL": "bar_l.bmp"), as the game names them (src/rebondo.h).
+IMAGES = {what: os.path.basename(path)
+          for what, path in _read(HEADER, r'^constexpr char k(\w+)Path\[\] = "([^"]+)";')}
+
 # With no window manager (the prefix's Managed=N), Wine draws the window's
-# frame itself: a border of 3 pixels all round and a caption of 19 more above
-# (tools/wine-run pins the caption's height, which Wine 10 makes larger).
+# frame itself: a border of 3 pixels all round and above it the caption,
+# whose height tools/wine-run pins (Wine 10 makes it larger), and a line
+# below it.
 WINE_BORDER = 3
-WINE_CAPTION = 19
+WINE_CAPTION = int(_read(WINE_RUN, r"^caption_height=(\d+)$")[0]) + 1
 
 START_TIMEOUT = 20.0   # seconds to wait for the window (slow under sanitizers)
 EXIT_TIMEOUT = 15.0    # seconds to wait for the process to end
@@ -152,6 +169,15 @@ def write_bmp(path, width, height, colour_at):
         f.write(header + info + pixels)
 
 
+def run_tests():
+    """Runs the calling script's tests and exits: 1 when one failed, 77 (a
+    skip for ctest) when every one was skipped, else 0."""
+    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(77 if len(result.skipped) == result.testsRun else 0)
+
+
 def wait_until(check, timeout=5.0):
     """Polls check() until it returns something true; returns its last result."""
     deadline = time.monotonic() + timeout
@@ -217,10 +243,10 @@ def _xlib():
 
 
 class XServer:
-    """An Xvfb of its own (depth 24, -noreset, a free display number), ended by pid.
-    size: the screen's, wide enough for a scaled window."""
+    """An Xvfb of its own (tools/xvfb: depth 24, a free display number), ended by pid.
+    size: the screen's, "WxH", wide enough for a scaled window; None: tools/xvfb's."""
 
-    def __init__(self, size="640x480"):
+    def __init__(self, size=None):
         self.size = size
         self.proc = None
         self.display = None
@@ -229,8 +255,7 @@ class XServer:
     def __enter__(self):
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.size + "x24",
-             "-noreset", "-nolisten", "tcp"],
+            [XVFB, str(write_fd)] + ([self.size] if self.size else []),
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
@@ -448,7 +473,8 @@ class Game:
         (0, 0), the SDL2-backed library in the middle. False when the window
         is not there (yet)."""
         return subprocess.run(
-            ["xdotool", "mousemove", "--window", str(window or self.window), "160", "120"],
+            ["xdotool", "mousemove", "--window", str(window or self.window),
+             str(SCREEN_W // 2), str(SCREEN_H // 2)],
             env=dict(os.environ, DISPLAY=server.display), capture_output=True).returncode == 0
 
     def press_until(self, server, keys, reacted, timeout=EXIT_TIMEOUT, every=RETRY):
@@ -577,7 +603,6 @@ def compose(folder, left_top, right_top):
     paddle at (0, left_top), the right one at (310, right_top) when right_top is
     not None; white pixels of the paddles are not drawn. Pixels that nothing
     covers are None (the screen keeps what was there)."""
-    data = os.path.join(folder, "data")
     frame = [[None] * SCREEN_W for _ in range(SCREEN_H)]
 
     def paint(image, ox, oy, keyed):
@@ -587,10 +612,11 @@ def compose(folder, left_top, right_top):
                 if not (keyed and colour == WHITE):
                     frame[oy + y][ox + x] = colour
 
-    paint(read_image(os.path.join(data, "background.bmp")), 0, 0, False)
-    paint(read_image(os.path.join(data, "bar_l.bmp")), 0, left_top, True)
+    data = os.path.join(folder, "data")
+    paint(read_image(os.path.join(data, IMAGES["Background"])), 0, 0, False)
+    paint(read_image(os.path.join(data, IMAGES["BarL"])), 0, left_top, True)
     if right_top is not None:
-        paint(read_image(os.path.join(data, "bar_r.bmp")), 310, right_top, True)
+        paint(read_image(os.path.join(data, IMAGES["BarR"])), 310, right_top, True)
     return frame
 
 
