@@ -8,8 +8,8 @@
 # manifest.webmanifest, sw.js, rebondo.js, rebondo.wasm, data/*.bmp, the
 # icons of web/icons/, the second player's style and settings (peer.css,
 # peer.json) and, from npm as web/server/package-lock.json pins them
-# (tools/setup web installs them), PeerJS's client peerjs.min.js and the QR
-# encoder qrcode.js; every file rw-r--r--. The page gets the names of the
+# (tools/setup web installs them), PeerJS's client peerjs.min.js with its
+# licence and the QR encoder qrcode.js; every file rw-r--r--. The page gets the names of the
 # images it fetches from DATA, the screen's size from HEADER (kScreenW,
 # kScreenH) and its keys table from src/key_help.tsv, so none of them is
 # written twice, and the list of its modules, to fetch at once. The service worker gets the list of the site's files and a
@@ -37,6 +37,8 @@ foreach(file "peerjs/dist/peerjs.min.js" "qrcode-generator/dist/qrcode.js")
   file(INSTALL "${copy}" DESTINATION "${SITE}" ${mode})
   file(REMOVE "${copy}")
 endforeach()
+# PeerJS's licence beside its client (the QR encoder's is at the top of its file).
+file(INSTALL "${npm}/peerjs/LICENSE" DESTINATION "${SITE}" RENAME peerjs.min.js.LICENSE.txt ${mode})
 file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
 file(GLOB page "${WEB}/page/*.js")
 list(SORT page)
