@@ -202,7 +202,8 @@ test('join: the second page shows the host\'s menu, pixel for pixel, and says it
   guest = await joinAs(guestDevice, host, link);
   await messageHas(guest, /menu/);
   await sameStillPicture(host, guest, 'menu');
-  assert.deepEqual(Object.keys(await controls(guest)), ['Leave'], 'a desktop second page: only Leave');
+  assert.deepEqual(Object.keys(await controls(guest)).sort(), ['Full screen', 'Leave'],
+                   'a desktop second page: Leave and Full screen');
 });
 
 test('keys: Up and Down from the second device move the host\'s right paddle; B, Q, A, Space, Y do nothing', async () => {
