@@ -4,11 +4,12 @@
 // A second player on another device: two headless Chromium browsers, the
 // host's and the second player's (a desktop, then a phone), through the
 // site's own server (web/server/serve.mjs --lan, as tools/play web --lan
-// starts it), WebRTC between them. Run inside tests/web/in-netns, a network
+// starts it), WebRTC between them. Run inside tools/in-netns, a network
 // of its own: the server's --lan address is the veth's.
-//   tests/web/in-netns node test_peer.mjs SITE_DIR ROOT
+//   tools/in-netns node test_peer.mjs SITE_DIR ROOT
 // The tests follow one another in one session, each from where the last one
-// left the pages: a node:test file, run in order.
+// left the pages: a node:test file, run in order. REBONDO_PICTURES=DIR also
+// writes the host's page and a phone joined to it as DIR/second-player.png.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -22,7 +23,7 @@ import { TIMEOUT_MS } from './replay.mjs';
 
 const [siteDir, root] = process.argv.slice(2);
 if (!root) {
-  console.error('usage: tests/web/in-netns node test_peer.mjs SITE_DIR ROOT');
+  console.error('usage: tools/in-netns node test_peer.mjs SITE_DIR ROOT');
   process.exit(2);
 }
 const GONE_MS = 5000;   // a closed page, or the host's game's end, is told within this
@@ -136,6 +137,23 @@ async function takenAfter(host, count, act) {
 const pressOn = (device, host, syms, count) => takenAfter(host, count, async () => {
   for (const sym of syms) await device.keyboard.press(DOM_KEYS[sym]);
 });
+
+// The host's page and the second device's, side by side in one picture
+// (ImageMagick's convert), the phone's at its CSS pixels' size.
+async function sideBySide(host, guest, file) {
+  const dir = mkdtempSync(join(tmpdir(), 'rebondo-pictures-'));
+  try {
+    await host.screenshot({ path: join(dir, 'host.png') });
+    await guest.screenshot({ path: join(dir, 'guest.png') });
+    const r = spawnSync('convert', [join(dir, 'host.png'), '(', '-size', '16x1', 'xc:#444', ')',
+                                    '(', join(dir, 'guest.png'), '-resize', `${PHONE.width}x`, ')',
+                                    '-background', '#444', '-gravity', 'center', '+append', '-strip', file],
+                        { encoding: 'utf8' });
+    assert.equal(r.status, 0, r.stderr);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 // Page errors and console errors, which the junk must not cause.
 const troubles = (page) => page.console.filter((m) => m.type === 'error' || m.type === 'pageerror');
@@ -289,6 +307,7 @@ test('leave, then a new invitation: the host sees it, the old link no longer joi
     await tap(guest, 'Right paddle up');
     await tap(guest, 'Right paddle down');
   }), [[UP, true], [UP, false], [DOWN, true], [DOWN, false]]);
+  if (process.env.REBONDO_PICTURES) await sideBySide(host, guest, join(process.env.REBONDO_PICTURES, 'second-player.png'));
 
   // A closed second page is seen as gone.
   await guest.close();
