@@ -179,8 +179,11 @@ after(async () => {
   server?.stop();
 });
 
-test('invite: a join link with 128 random bits, the same link in a QR code that zbar reads, a status line', async () => {
+test('invite: PeerJS loaded only then; a join link with 128 random bits, the same link in a QR code that zbar reads, a status line', async () => {
+  const engine = () => host.evaluate(() => [typeof window.Peer, typeof window.qrcode]);
+  assert.deepEqual(await engine(), ['undefined', 'undefined'], 'the game started without PeerJS and the QR encoder');
   link = await invite(host);
+  assert.deepEqual(await engine(), ['function', 'function']);
   assert.match(link, JOIN_URL);
   assert.equal(JOIN_URL.exec(link)[1].length, 32, 'a secret of 32 hex digits');
   assert.ok(link.startsWith(server.url), `${link} is on the page's own server`);
