@@ -173,11 +173,12 @@ test('layouts: the menu\'s and play\'s controls; turning re-lays out', async (t)
   });
 });
 
-test('layouts: a desktop browser keeps its page, the keys table and no controls but the invitation', async () => {
+test('layouts: a desktop browser keeps its page, the keys table and no controls but the invitation and Full screen', async () => {
   const page = await s.open();
   try {
     await screenIs(page, 'menu');
-    assert.deepEqual(Object.keys(await controls(page)), [INVITE], 'desktop: no controls but the invitation');
+    assert.deepEqual(Object.keys(await controls(page)), [INVITE, 'Full screen'],
+                     'desktop: no controls but the invitation and Full screen (beside the keys)');
     assert.equal((await layout(page)).keysShown, true, 'desktop: the keys table');
   } finally {
     await page.close();

@@ -7,7 +7,7 @@
 //   game.js        the game's emscripten module, and what the game tells the page
 //   layout.js      the field's size, the desktop and touch layouts
 //   touch.js       the on-screen controls
-//   fullscreen.js  the Full screen control
+//   fullscreen.js  full screen: the Full screen controls, the browser's own
 //   restart.js     starting again once the game is over
 //   update.js      the kept site (service worker) and newer builds
 //   peer.js        a second player on another device (frames.js, what crosses)
