@@ -7,18 +7,21 @@
 //   game.js        the game's emscripten module, and what the game tells the page
 //   layout.js      the field's size, the desktop and touch layouts
 //   touch.js       the on-screen controls
+//   pad.js         gamepads
 //   fullscreen.js  the Full screen control
 //   restart.js     starting again once the game is over
 //   update.js      the kept site (service worker) and newer builds
 import { start } from './game.js';
 import { fullScreenControl } from './fullscreen.js';
 import { layOut } from './layout.js';
+import { gamepads } from './pad.js';
 import { offerRestart } from './restart.js';
 import { touchControls } from './touch.js';
 import { startKept } from './update.js';
 
 layOut();
 touchControls();
+gamepads();
 fullScreenControl();
 offerRestart();
 startKept(start);
