@@ -179,13 +179,29 @@ for (const run of RUNS) {
   });
 }
 
+// Lets the page's display run n frames.
+const frames = (page, n) => page.evaluate((n) => new Promise((done) => {
+  const step = () => (--n > 0 ? requestAnimationFrame(step) : done());
+  requestAnimationFrame(step);
+}), n);
+const shown = (page) => page.evaluate(() => document.body.dataset.screen);
+
 for (const run of BACKS) {
-  test(`Back ends the game in the ${run.name}`, async () => {
+  test(`Back ends the game in the ${run.name}; a button pressed after the end starts it again`, async () => {
     const page = await sameScreen(run, null);
     try {
       await page.waitForFunction(() => document.body.dataset.screen === 'ended', { timeout: TIMEOUT_MS });
       const text = await page.$eval('#message', (m) => m.textContent);
       assert.match(text, /^The game has ended\./);
+      // Back, still held from before the end, and its release start nothing.
+      await frames(page, 3);
+      assert.equal(await shown(page), 'ended');
+      await page.evaluate(() => window.rebondoTestAct('pad0.b8=0'));
+      await frames(page, 3);
+      assert.equal(await shown(page), 'ended');
+      const loaded = page.waitForNavigation({ timeout: TIMEOUT_MS });
+      await page.evaluate(() => window.rebondoTestAct('pad0.b0=1'));
+      await loaded;
     } finally {
       await page.close();
     }

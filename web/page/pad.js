@@ -16,7 +16,9 @@
 // different one the right; a pad that is the only one also moves the right
 // paddle with its right stick (axis 3). A stick presses at half-way and
 // releases within a quarter. A pad that goes away releases what it held.
-import { keys, pressKey } from './game.js';
+// Once the game is over, any button pressed after the end starts it again,
+// as a key does (the pads are then read at the display's frames).
+import { keys, onScreen, pressKey } from './game.js';
 
 const BUTTON = { a: 0, x: 2, back: 8, start: 9, up: 12, down: 13 };
 const AXIS = { left: 1, right: 3 };  // vertical, up negative
@@ -141,8 +143,31 @@ function remove(index) {
   if (pads.size === 0) delete window.Module.readPads;
 }
 
+// After the end: the buttons down at the end must be let go first, so the
+// Back that ended the game does not also start it again.
+function watchForRestart() {
+  const down = new Set();  // "index button", held since the end
+  let first = true;
+  const look = () => {
+    if (pads.size === 0) return;
+    for (const gamepad of navigator.getGamepads()) {
+      if (!gamepad || !gamepad.connected) continue;
+      gamepad.buttons.forEach((button, n) => {
+        const name = gamepad.index + ' ' + n;
+        if (!button.pressed) down.delete(name);
+        else if (first) down.add(name);
+        else if (!down.has(name)) location.reload();
+      });
+    }
+    first = false;
+    requestAnimationFrame(look);
+  };
+  look();
+}
+
 export function gamepads() {
   if (!navigator.getGamepads) return;
   window.addEventListener('gamepadconnected', (e) => add(e.gamepad.index));
   window.addEventListener('gamepaddisconnected', (e) => remove(e.gamepad.index));
+  onScreen((name) => { if (name === 'ended') watchForRestart(); });
 }
