@@ -5,6 +5,7 @@
 // colour key around the ball and paddles, a background that cannot hide the
 // ball, and a menu that carries its lettering. Run from the folder that holds
 // data/, with SDL_VIDEODRIVER=dummy.
+#include "push_key.h"
 #include "rebondo.h"
 
 #include <gtest/gtest.h>
@@ -81,12 +82,12 @@ void PrintTo(const ImageCase &c, std::ostream *os) { *os << c.path; }
 // The five images the game blits are RGB565 like its screen; the icon, given
 // only to the window manager, is 24-bit.
 const ImageCase kImages[] = {
-    {"data/menu.bmp", 320, 240, 16, 0xF800, 0x07E0, 0x001F},
-    {"data/background.bmp", 320, 240, 16, 0xF800, 0x07E0, 0x001F},
-    {"data/ball.bmp", 5, 5, 16, 0xF800, 0x07E0, 0x001F},
-    {"data/bar_l.bmp", 10, 60, 16, 0xF800, 0x07E0, 0x001F},
-    {"data/bar_r.bmp", 10, 60, 16, 0xF800, 0x07E0, 0x001F},
-    {"data/ico.bmp", 32, 32, 24, 0xFF0000, 0x00FF00, 0x0000FF},
+    {kMenuPath, 320, 240, 16, 0xF800, 0x07E0, 0x001F},
+    {kBackgroundPath, 320, 240, 16, 0xF800, 0x07E0, 0x001F},
+    {kBallPath, 5, 5, 16, 0xF800, 0x07E0, 0x001F},
+    {kBarLPath, 10, 60, 16, 0xF800, 0x07E0, 0x001F},
+    {kBarRPath, 10, 60, 16, 0xF800, 0x07E0, 0x001F},
+    {kIconPath, 32, 32, 24, 0xFF0000, 0x00FF00, 0x0000FF},
 };
 
 class ImageFormat : public testing::TestWithParam<ImageCase> {};
@@ -203,7 +204,7 @@ TEST_P(Sprite, BlitsWithTheGamesKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, Sprite,
-                         testing::Values("data/ball.bmp", "data/bar_l.bmp", "data/bar_r.bmp"),
+                         testing::Values(kBallPath, kBarLPath, kBarRPath),
                          [](const testing::TestParamInfo<const char *> &i) {
                              return file_stem(i.param);
                          });
@@ -216,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Data, Sprite,
 // ball stands out wherever it is.
 TEST(Background, CannotHideTheBall)
 {
-    Loaded court("data/background.bmp");
-    Loaded ball("data/ball.bmp");
+    Loaded court(kBackgroundPath);
+    Loaded ball(kBallPath);
     ASSERT_NE(court.s, nullptr) << SDL_GetError();
     ASSERT_NE(ball.s, nullptr) << SDL_GetError();
     int courtMax = 0;
@@ -248,8 +249,8 @@ int bright_pixels(SDL_Surface *s, int top, int bottom)
 // colours on the dark court; the background has nothing bright there.
 TEST(Menu, LettersTitleChoicesAndKeys)
 {
-    Loaded menu("data/menu.bmp");
-    Loaded court("data/background.bmp");
+    Loaded menu(kMenuPath);
+    Loaded court(kBackgroundPath);
     ASSERT_NE(menu.s, nullptr) << SDL_GetError();
     ASSERT_NE(court.s, nullptr) << SDL_GetError();
     struct Band {
@@ -272,10 +273,7 @@ TEST(Menu, LettersTitleChoicesAndKeys)
 TEST(GameLoading, GivesImagesInTheScreensFormat)
 {
     init();
-    SDL_Event choice{};
-    choice.type = SDL_KEYDOWN;
-    choice.key.keysym.sym = SDLK_b;  // ends the menu at its first poll
-    ASSERT_EQ(SDL_PushEvent(&choice), 0);
+    ASSERT_EQ(push_key_event(kKeyMatch, KMOD_NONE, SDL_KEYDOWN), 0);  // ends the menu at its first poll
     init_menu();
     init_graphics();
     const SDL_PixelFormat *want = screen->format;

@@ -5,7 +5,7 @@
 // ball, flip) on the game's 320 x 240 16-bit screen (sizes from rebondo.h), for two sets of images,
 // alternating between them in one run so that both see the same machine.
 //
-//   frame_cost DIR_A DIR_B      (each holds background, ball, bar_l, bar_r .bmp)
+//   frame_cost DIR_A DIR_B      (each holds the four play images, named as in data/)
 //
 // The game's 3 ms pause is left out: only the drawing is timed. Prints, per
 // set, the image depth and the best and median time of a frame over the
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,16 @@ static SDL_Surface *load(const std::string &path, bool keyed)
     return s;
 }
 
+// The file in dir named as the game's image at path (rebondo.h) is in data/.
+static std::string in(const std::string &dir, const char *path)
+{
+    return dir + std::strrchr(path, '/');
+}
+
 static ImageSet load_set(const std::string &dir)
 {
-    return ImageSet{dir, load(dir + "/background.bmp", false), load(dir + "/ball.bmp", true),
-                    load(dir + "/bar_l.bmp", true), load(dir + "/bar_r.bmp", true), {}};
+    return ImageSet{dir, load(in(dir, kBackgroundPath), false), load(in(dir, kBallPath), true),
+                    load(in(dir, kBarLPath), true), load(in(dir, kBarRPath), true), {}};
 }
 
 // One frame's drawing, with the ball on a diagonal as in play.

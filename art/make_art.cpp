@@ -27,6 +27,7 @@
 //   the screen's own pixel format (16-bit, masks F800/07E0/001F), so blitting
 //   them is a plain copy. The icon only goes to the window manager, which
 //   takes it in full colour.
+#include "png.h"
 #include "rebondo.h"
 
 #include <algorithm>
@@ -650,24 +651,7 @@ static Bytes encode_ico(const std::vector<Canvas> &sizes)
 // 8-bit RGB, compressed with deflate's fixed codes and a greedy search for
 // repeats one pixel back or one row up: the icons are flat colours, so a
 // 512 x 512 one takes a few kilobytes, with no library and the same bytes on
-// every machine.
-
-static void put32be(Bytes &b, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.push_back((v >> shift) & 0xFF);
-}
-
-static std::uint32_t crc32(const Bytes &b, size_t from)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = from; i < b.size(); ++i) {
-        crc ^= b[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
+// every machine. The file around them: tools/native/png.h.
 
 // Deflate's bits, least significant first; its codes, most significant first.
 struct BitWriter {
@@ -727,7 +711,6 @@ static const int kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5,
 static Bytes zlib_fixed(const Bytes &raw, std::initializer_list<size_t> distances)
 {
     BitWriter w;
-    w.out = {0x78, 0x01};
     w.bits(1, 1);  // the last block
     w.bits(1, 2);  // fixed codes
     for (size_t i = 0; i < raw.size();) {
@@ -758,22 +741,7 @@ static Bytes zlib_fixed(const Bytes &raw, std::initializer_list<size_t> distance
     }
     fixed_symbol(w, 256);
     w.flush();
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32be(w.out, b << 16 | a);
-    return w.out;
-}
-
-static void png_chunk(Bytes &png, const char *type, const Bytes &data)
-{
-    put32be(png, static_cast<std::uint32_t>(data.size()));
-    const size_t from = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    put32be(png, crc32(png, from));
+    return png_zlib(w.out, raw);
 }
 
 static Bytes encode_png(const Canvas &c)
@@ -789,15 +757,8 @@ static Bytes encode_png(const Canvas &c)
                                    static_cast<unsigned char>(p)});
         }
     }
-    Bytes header;
-    put32be(header, static_cast<std::uint32_t>(c.w));
-    put32be(header, static_cast<std::uint32_t>(c.h));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no filter, no interlace
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    png_chunk(png, "IHDR", header);
-    png_chunk(png, "IDAT", zlib_fixed(raw, {pixel, row}));
-    png_chunk(png, "IEND", {});
-    return png;
+    return png_file(static_cast<std::uint32_t>(c.w), static_cast<std::uint32_t>(c.h), kPngRgb,
+                    zlib_fixed(raw, {pixel, row}));
 }
 
 // The maskable icon: the court smaller, on the field's colour to the edges,

@@ -24,10 +24,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/xserver.sh
 
-# A number of the game, from src/rebondo.h: "constexpr int NAME = VALUE;".
+# A number of the game, from src/rebondo.h: "constexpr int NAME = VALUE;",
+# where VALUE is a number or the name of another.
 game_number() {
   local value
-  value=$(sed -n "s/^constexpr int $1 = \(-\{0,1\}[0-9]*\);.*/\1/p" src/rebondo.h)
+  value=$(sed -n "s/^constexpr int $1 = \(-\{0,1\}[0-9A-Za-z_]*\);.*/\1/p" src/rebondo.h)
+  [ -n "$value" ] || { echo "screenshots: no $1 in src/rebondo.h" >&2; exit 1; }
+  if [[ $value =~ ^k ]]; then game_number "$value"; else echo "$value"; fi
+}
+
+# The path of an image of the game, from src/rebondo.h:
+# 'constexpr char NAME[] = "PATH";'.
+game_path() {
+  local value
+  value=$(sed -n "s/^constexpr char $1\[\] = \"\([^\"]*\)\";.*/\1/p" src/rebondo.h)
   [ -n "$value" ] || { echo "screenshots: no $1 in src/rebondo.h" >&2; exit 1; }
   echo "$value"
 }
@@ -41,8 +51,10 @@ right_x=$(game_number kRightPaddleX)
 hit_left=$(game_number kContactRight)                        # ball x where the left paddle turns it
 hit_right=$(( right_x - $(game_number kContactMargin) ))   # ... and the right one
 court_h=$(game_number kBallLowest)                          # the ball turns at y 0 and here
-paddle_h=$(identify -format '%h' data/bar_l.bmp)
-paddle_half_w=$(( $(identify -format '%w' data/bar_l.bmp) / 2 ))
+paddle_image=$(game_path kBarLPath)
+background_image=$(game_path kBackgroundPath)
+paddle_h=$(identify -format '%h' "$paddle_image")
+paddle_half_w=$(( $(identify -format '%w' "$paddle_image") / 2 ))
 
 if [ ! -x "$build/rebondo" ]; then
   cmake -S . -B "$build" -DBUILD_TESTING=OFF >/dev/null
@@ -102,7 +114,7 @@ predict_y() {
 paddle_top() {
   local column=$(( $2 + paddle_half_w )) box
   box=$(convert "$1" -crop "1x${court_h}+${column}+0" +repage \
-          \( data/background.bmp -crop "1x${court_h}+${column}+0" +repage \) \
+          \( "$background_image" -crop "1x${court_h}+${column}+0" +repage \) \
           -compose difference -composite -threshold 5% -format '%@' info: 2>/dev/null)
   [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 0
   local h=${BASH_REMATCH[2]} y=${BASH_REMATCH[4]}

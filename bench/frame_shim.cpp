@@ -19,6 +19,7 @@
 // after another hold pushes Space; it steers nothing.
 // Without REBONDO_BENCH_OUT it only forwards.
 #include "median.h"
+#include "push_key.h"
 #include "rebondo.h"
 
 #ifdef _WIN32
@@ -31,7 +32,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -130,13 +130,7 @@ void setup()
 
 void push_key(SDLKey key)
 {
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = SDL_KEYDOWN;
-    e.key.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    SDL_PushEvent(&e);
+    push_key_event(key, KMOD_NONE, SDL_KEYDOWN);
 }
 
 long peak_rss_kib()

@@ -16,12 +16,22 @@
 #       start, options, scale, wraps, events, pad   the desktop
 #              executable's options, window (larger, full screen), look at
 #              the game's events and gamepads: src/start.cpp (which needs
-#              REBONDO_VERSION and the link's --wrap, see the top-level
-#              CMakeLists.txt), src/options.cpp, src/scale.cpp, src/wraps.cpp
+#              REBONDO_VERSION), src/options.cpp, src/scale.cpp, src/wraps.cpp
 #              (the game's video mode and flip sent to scale.cpp),
 #              src/events.cpp, src/pad.cpp (events needs scale and pad, and
 #              pad needs game)
-#     No PART: game and check.
+#     No PART: game and check. A part that stands between the game and SDL
+#     brings the linker's --wrap for the calls it takes over (GNU ld or lld):
+#       start   SDL_main, the game's entry
+#       wraps   SDL_SetVideoMode and SDL_Flip
+#       events  SDL_PollEvent
+#     so that every program built with it links the same way.
+#   rebondo_image(VAR NAME)
+#     VAR: the path in the source tree of the game's image NAME (kIconPath,
+#     kBallPath...: rebondo.h names them once).
+#   rebondo_find_sdl()
+#     SDL 1.2 through pkg-config, always the shared library, as the target
+#     PkgConfig::SDL (and pkg-config's SDL_* variables).
 #   REBONDO_SOURCE_DIR  src/, for the programs that take the game's numbers
 #                       from rebondo.h without linking the game
 #   REBONDO_TOOLS_DIR   tools/native/, the header-only helpers the native
@@ -46,6 +56,22 @@ macro(rebondo_cxx_defaults build_type)
   endif()
 endmacro()
 
+# Either SDL 1.2 itself or the SDL2-backed compatibility library that
+# replaces it can then serve at run time.
+macro(rebondo_find_sdl)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
+endmacro()
+
+function(rebondo_image var name)
+  file(STRINGS "${REBONDO_SOURCE_DIR}/rebondo.h" line REGEX "^constexpr char ${name}\\[\\] = \"")
+  if(NOT line MATCHES "= \"([^\"]+)\"")
+    message(FATAL_ERROR "rebondo_image: no ${name} in ${REBONDO_SOURCE_DIR}/rebondo.h")
+  endif()
+  get_filename_component(path "${REBONDO_SOURCE_DIR}/../${CMAKE_MATCH_1}" ABSOLUTE)
+  set(${var} "${path}" PARENT_SCOPE)
+endfunction()
+
 function(rebondo_game target sdl)
   set(parts ${ARGN})
   if(NOT parts)
@@ -60,11 +86,17 @@ function(rebondo_game target sdl)
   set(wraps wraps.cpp)
   set(events events.cpp)
   set(pad pad.cpp)
+  set(wrapped_by_start SDL_main)
+  set(wrapped_by_wraps SDL_SetVideoMode SDL_Flip)
+  set(wrapped_by_events SDL_PollEvent)
   foreach(part IN LISTS parts)
     if(NOT part MATCHES "^(glue|game|check|start|options|scale|wraps|events|pad)$")
       message(FATAL_ERROR "rebondo_game(${target}): no part ${part}")
     endif()
     target_sources(${target} PRIVATE "${REBONDO_SOURCE_DIR}/${${part}}")
+    foreach(fn IN LISTS wrapped_by_${part})
+      target_link_options(${target} PUBLIC -Wl,--wrap=${fn})
+    endforeach()
   endforeach()
   target_include_directories(${target} PUBLIC "${REBONDO_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC ${sdl})

@@ -3,9 +3,12 @@
 //
 // Writes the window icon as a PNG for the desktop's icon theme: loads a BMP
 // with SDL (any depth SDL reads) and writes 8-bit RGBA, the image data kept
-// in stored (uncompressed) deflate blocks, so nothing beyond SDL is needed.
+// in stored (uncompressed) deflate blocks, so nothing beyond SDL is needed
+// (the file around them: tools/native/png.h).
 // Usage: bmp2png ICON.bmp OUT_DIR
 //   writes OUT_DIR/<w>x<h>/apps/rebondo.png, named for the icon theme.
+#include "png.h"
+
 #include <SDL.h>
 
 #include <sys/stat.h>
@@ -22,57 +25,16 @@ namespace {
 const char kIconName[] = "rebondo.png";
 const size_t kMaxStoredBlock = 65535;  // a stored deflate block's limit
 
-using bytes = std::vector<unsigned char>;
-
 [[noreturn]] void fail(const std::string &what)
 {
     std::fprintf(stderr, "bmp2png: %s\n", what.c_str());
     std::exit(EXIT_FAILURE);
 }
 
-void put32(bytes &b, unsigned long v)
+// Deflate's stored blocks of raw, for its zlib stream.
+png_bytes stored_blocks(const png_bytes &raw)
 {
-    b.push_back(static_cast<unsigned char>(v >> 24));
-    b.push_back(static_cast<unsigned char>(v >> 16));
-    b.push_back(static_cast<unsigned char>(v >> 8));
-    b.push_back(static_cast<unsigned char>(v));
-}
-
-unsigned long crc32(const unsigned char *p, size_t n, unsigned long crc = 0)
-{
-    crc ^= 0xFFFFFFFFul;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320ul & (0ul - (crc & 1ul)));
-    }
-    return crc ^ 0xFFFFFFFFul;
-}
-
-unsigned long adler32(const bytes &data)
-{
-    unsigned long a = 1, b = 0;
-    for (unsigned char c : data) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    return b << 16 | a;
-}
-
-// A chunk: length, type, data, CRC of type and data.
-void chunk(bytes &png, const char type[4], const bytes &data)
-{
-    put32(png, data.size());
-    bytes body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    png.insert(png.end(), body.begin(), body.end());
-    put32(png, crc32(body.data(), body.size()));
-}
-
-// A zlib stream of stored blocks.
-bytes zlib_stored(const bytes &raw)
-{
-    bytes z = {0x78, 0x01};
+    png_bytes z;
     size_t at = 0;
     do {
         const size_t n = std::min(kMaxStoredBlock, raw.size() - at);
@@ -85,7 +47,6 @@ bytes zlib_stored(const bytes &raw)
         z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
         at += n;
     } while (at < raw.size());
-    put32(z, adler32(raw));
     return z;
 }
 
@@ -101,9 +62,9 @@ Uint32 pixel_at(const SDL_Surface *s, int x, int y)
 }
 
 // Filter byte 0 before each row, then R, G, B, A per pixel.
-bytes rgba_rows(SDL_Surface *s)
+png_bytes rgba_rows(SDL_Surface *s)
 {
-    bytes raw;
+    png_bytes raw;
     raw.reserve(static_cast<size_t>(s->h) * (1 + 4 * s->w));
     SDL_LockSurface(s);
     for (int y = 0; y < s->h; ++y) {
@@ -118,17 +79,11 @@ bytes rgba_rows(SDL_Surface *s)
     return raw;
 }
 
-bytes encode_png(SDL_Surface *s)
+png_bytes encode_png(SDL_Surface *s)
 {
-    bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    bytes ihdr;
-    put32(ihdr, s->w);
-    put32(ihdr, s->h);
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, no filter, no interlace
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", zlib_stored(rgba_rows(s)));
-    chunk(png, "IEND", {});
-    return png;
+    const png_bytes raw = rgba_rows(s);
+    return png_file(static_cast<Uint32>(s->w), static_cast<Uint32>(s->h), kPngRgba,
+                    png_zlib(stored_blocks(raw), raw));
 }
 
 void make_dir(const std::string &path)
@@ -155,7 +110,7 @@ int main(int argc, char *argv[])
     make_dir(dir);
     const std::string out = dir + "/" + kIconName;
 
-    const bytes png = encode_png(icon);
+    const png_bytes png = encode_png(icon);
     SDL_FreeSurface(icon);
     FILE *f = std::fopen(out.c_str(), "wb");
     if (f == nullptr || std::fwrite(png.data(), 1, png.size(), f) != png.size() || std::fclose(f) != 0)

@@ -17,10 +17,11 @@
 set -euo pipefail
 . "$(dirname "$0")/../tools/project.sh"
 kind=$1
+# Each package, by its place in a clone: the build folders are project.sh's.
 case $kind in
-  deb) make=make-deb; package='build-deb/rebondo_*.deb' ;;
-  web) make=make-web; package='build-web/rebondo-*-web.zip' ;;
-  win64) make=make-win64; package='build-win64/rebondo-*-win64.zip' ;;
+  deb) make=make-deb; package="${build_deb#"$root"/}/rebondo_*.deb" ;;
+  web) make=make-web; package="${build_web#"$root"/}/rebondo-*-web.zip" ;;
+  win64) make=make-win64; package="${build_win64#"$root"/}/rebondo-*-win64.zip" ;;
   *) echo "usage: test-reproducible.sh deb|web|win64" >&2; exit 2 ;;
 esac
 git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1 || { echo "SKIP: $root is not a git work tree"; exit 77; }

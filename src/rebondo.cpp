@@ -19,6 +19,12 @@
 // - collision() returns 1 for NO contact. The loops reverse the ball on every
 //   1 and test two rectangles per frame, so the two reversals cancel unless
 //   exactly one rectangle holds the ball.
+// - Some SDL calls below go elsewhere first, by the link (--wrap): in the
+//   desktop executable the entry, SDL_SetVideoMode, SDL_Flip and
+//   SDL_PollEvent reach src/start.cpp, src/wraps.cpp (on to src/scale.cpp)
+//   and src/events.cpp, and at --scale N or in full screen `screen` is not
+//   the window but a frame the flip enlarges into it. Which programs wrap
+//   which calls, and where: rebondo.h, at its top.
 // - Images are checked (bmp_check.cpp) before SDL decodes them; a missing or
 //   broken image, or a video failure, stops the game with one line on stderr
 //   and status 1. Otherwise the game writes nothing and ends only through
@@ -43,18 +49,12 @@
 
 static const char kCaption[] = "Rebondo";
 
-static const char kIconPath[] = "data/ico.bmp";
-static const char kMenuPath[] = "data/menu.bmp";
-static const char kBackgroundPath[] = "data/background.bmp";
-static const char kBallPath[] = "data/ball.bmp";
-static const char kBarLPath[] = "data/bar_l.bmp";
-static const char kBarRPath[] = "data/bar_r.bmp";
-
 // ---------------------------------------------------------------------------
 // Game state
 // ---------------------------------------------------------------------------
 
-SDL_Surface *screen = nullptr;      // the window; target of every blit and flip
+SDL_Surface *screen = nullptr;      // the window (at --scale N or in full screen, the frame
+                                    // enlarged into it); target of every blit and flip
 SDL_Surface *background = nullptr;  // the play field, drawn whole every frame
 SDL_Surface *ball = nullptr;        // the ball, white transparent
 SDL_Surface *bar_l = nullptr;       // the left paddle, white transparent
@@ -141,8 +141,12 @@ void init()
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         fatal("cannot start SDL video", SDL_GetError(), "");
     screen = SDL_SetVideoMode(kScreenW, kScreenH, kScreenBpp, SDL_DOUBLEBUF);
-    if (screen == nullptr)
-        fatal("cannot open a 320x240 16-bit window", SDL_GetError(), "");
+    if (screen == nullptr) {
+        const std::string asked = "cannot open a " + std::to_string(kScreenW) + "x"
+                                  + std::to_string(kScreenH) + " " + std::to_string(kScreenBpp)
+                                  + "-bit window";
+        fatal(asked.c_str(), SDL_GetError(), "");
+    }
     // The game never reads the mouse. Left in the queue, pointer motion fills
     // it during the serve pause (SDL 1.2 holds 128 events) and a key pressed
     // after it is lost.

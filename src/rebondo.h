@@ -4,6 +4,27 @@
 // Rebondo: the game's numbers, state and functions, shared by the start-up
 // glue (main.cpp), the tests, the benchmark and the art tools. Everything
 // declared here is defined in rebondo.cpp.
+//
+// Not every SDL call the game makes reaches SDL first. The programs built
+// around it are linked with the linker's --wrap=NAME (GNU ld or lld), which
+// sends the game's calls to NAME to __wrap_NAME in another file; the game
+// module is the same in all of them and knows nothing of it:
+// - the desktop executable (cmake/game.cmake gives each part its --wrap):
+//   the entry SDL_main goes to src/start.cpp (the options) first;
+//   SDL_SetVideoMode and SDL_Flip to src/wraps.cpp, on to the window of
+//   src/scale.h, so that at --scale N or in full screen `screen` is a
+//   320 x 240 surface in memory that each flip enlarges into the window (the
+//   glue may point `screen` at such a surface when full screen is switched
+//   on); SDL_PollEvent to src/events.cpp, which may take or turn an event
+//   before the game sees it;
+// - the unit tests: tests/harness.cpp records the drawing, pause and start-up
+//   calls, and exit, before SDL (tests/harness.h lists them);
+// - the browser tests' native reference, tests/web/native/replay.cpp:
+//   SDL_Flip (keys pressed, the screen saved) and SDL_Delay (not slept);
+// - the benchmark's Windows programs, bench/frame_shim.cpp: SDL_Flip,
+//   SDL_Delay and SDL_UpperBlit timed (on Linux the same recorder is
+//   preloaded instead).
+// The browser build wraps nothing: its SDL draws into the page (web/).
 #ifndef REBONDO_H
 #define REBONDO_H
 
@@ -43,7 +64,8 @@ constexpr paddle_pos kStartPaddle = {0, 90};      // both paddles at start
 constexpr int kServeX = 155;        // where a lost ball is served from
 constexpr int kServeY = 115;
 constexpr int kRightPaddleX = 310;  // the right paddle's left edge in the match
-constexpr int kBallLowest = 240;    // the ball turns on reaching y 240 (and y 0)
+constexpr int kBallLowest = kScreenH;  // the ball turns on reaching the bottom edge
+                                       // (and y 0)
 constexpr int kBallRightmost = 315; // on reaching x 315 the ball is past the right
                                     // paddle, or turns at the practice wall; at x 0
                                     // it is past the left paddle
@@ -72,6 +94,15 @@ constexpr SDLKey kKeyEndGame = SDLK_SPACE;  // play: quit
 constexpr int kMenuNone = 0;      // menu1: no choice yet
 constexpr int kMenuMatch = 1;     // menu1: two-paddle match
 constexpr int kMenuPractice = 2;  // menu1: wall practice
+
+// The images, opened from the folder the game starts in; the art generator
+// paints them (art/make_art.cpp). Tools and tests take the names from here.
+constexpr char kIconPath[] = "data/ico.bmp";  // the window's icon, 24-bit
+constexpr char kMenuPath[] = "data/menu.bmp";
+constexpr char kBackgroundPath[] = "data/background.bmp";
+constexpr char kBallPath[] = "data/ball.bmp";
+constexpr char kBarLPath[] = "data/bar_l.bmp";
+constexpr char kBarRPath[] = "data/bar_r.bmp";
 
 // ---------------------------------------------------------------------------
 // Game state (roles are described where they are defined)

@@ -107,7 +107,7 @@ TEST_F(MenuTest, FlipsUntilAChoiceArrives)
     EXPECT_EQ(count_flips(t), 3);
     EXPECT_EQ(blits_of(t, 'M').size(), 1u);
     EXPECT_EQ(t.back().kind, Call::kFlip);
-    EXPECT_EQ(count_delays(t, 3) + count_delays(t, 1500), 0);
+    EXPECT_EQ(count_delays(t, kFramePauseMs) + count_delays(t, kServePauseMs), 0);
 }
 
 using MenuDeathTest = GameTest;

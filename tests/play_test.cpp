@@ -87,7 +87,8 @@ TEST_F(MatchTest, MissOnTheRightIsServedFromTheMiddle)
     EXPECT_EQ(r[1], line({155, 115}, 1, -1, 5));
     // The pause comes first in the frame, before anything is drawn.
     const std::vector<std::string> names = call_names(t);
-    const size_t serve = std::find(names.begin(), names.end(), "delay 1500") - names.begin();
+    const std::string pause = "delay " + std::to_string(kServePauseMs);
+    const size_t serve = std::find(names.begin(), names.end(), pause) - names.begin();
     ASSERT_LT(serve + 1, names.size());
     EXPECT_EQ(names[serve - 1], "flip");
     EXPECT_EQ(names[serve + 1], "blit G");
@@ -101,7 +102,7 @@ TEST_F(MatchTest, PaddlesSendTheBallBack)
     s.at_frame[1] = {SDLK_DOWN, SDLK_DOWN};  // right paddle to 140
     RUN(play_match, s);
     const std::vector<Call> t = trace();
-    EXPECT_EQ(count_delays(t, 1500), 0);
+    EXPECT_EQ(count_delays(t, kServePauseMs), 0);
     const std::vector<Pos> expected = line({10, 10}, 1, 1, 230) + line({240, 240}, 1, -1, 65) +
                                       line({305, 175}, -1, -1, 175) + line({130, 0}, -1, 1, 120) +
                                       line({10, 120}, 1, 1, 10);
@@ -273,7 +274,7 @@ TEST_P(SlideTest, BallInsideBothBoxes)
     RUN(play_practice, stop_at(static_cast<int>(c.expected.size())));
     const std::vector<Call> t = trace();
     EXPECT_EQ(ball_positions(t), c.expected);
-    EXPECT_EQ(count_delays(t, 1500), c.lost ? 1 : 0);
+    EXPECT_EQ(count_delays(t, kServePauseMs), c.lost ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Practice, SlideTest, ::testing::ValuesIn(kSlideCases),
@@ -310,7 +311,7 @@ TEST_F(PracticeTest, BallRisingIntoTheTopLeftBoxShakes)
     RUN(play_practice, stop_at(static_cast<int>(expected.size())));
     const std::vector<Call> t = trace();
     EXPECT_EQ(ball_positions(t), expected);
-    EXPECT_EQ(count_delays(t, 1500), 0);
+    EXPECT_EQ(count_delays(t, kServePauseMs), 0);
 }
 
 }  // namespace

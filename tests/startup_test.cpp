@@ -38,16 +38,14 @@ public:
         fs::copy("data", root_ / "data");
     }
     ~GameDir() { fs::remove_all(root_); }
-    void remove(const char *image) { fs::remove(root_ / "data" / image); }
+    // image: the path the game opens (rebondo.h), such as kBallPath.
+    fs::path at(const char *image) const { return root_ / image; }
+    void remove(const char *image) { fs::remove(at(image)); }
     void write(const char *image, const std::string &bytes)
     {
-        std::ofstream(root_ / "data" / image, std::ios::binary | std::ios::trunc) << bytes;
+        std::ofstream(at(image), std::ios::binary | std::ios::trunc) << bytes;
     }
-    void truncate(const char *image, size_t keep)
-    {
-        fs::resize_file(root_ / "data" / image, keep);
-    }
-    fs::path at(const char *image) const { return root_ / "data" / image; }
+    void truncate(const char *image, size_t keep) { fs::resize_file(at(image), keep); }
     void enter() const { fs::current_path(root_); }  // in the child only
 
 private:
@@ -142,7 +140,7 @@ TEST_F(StartupTest, QStartsWallPractice)
 TEST_F(StartupTest, YInTheMenuQuitsBeforeThePlayImagesAreRead)
 {
     GameDir dir;
-    for (const char *image : {"background.bmp", "ball.bmp", "bar_l.bmp", "bar_r.bmp"})
+    for (const char *image : {kBackgroundPath, kBallPath, kBarLPath, kBarRPath})
         dir.remove(image);
     Script s;
     s.at_flip[2] = {SDLK_y};
@@ -178,24 +176,24 @@ struct FailCase {
 const FailCase kFailCases[] = {
     {"unknown_video_driver", [](GameDir &) { set_env("SDL_VIDEODRIVER", "nonesuch"); },
      SDLK_b, "rebondo: cannot start SDL video: .+\n"},
-    {"icon_missing", [](GameDir &d) { d.remove("ico.bmp"); }, SDLK_b,
+    {"icon_missing", [](GameDir &d) { d.remove(kIconPath); }, SDLK_b,
      "rebondo: data/ico\\.bmp: No such file or directory "
      "\\(start rebondo from the folder that holds data/\\)\n"},
-    {"menu_missing", [](GameDir &d) { d.remove("menu.bmp"); }, SDLK_b,
+    {"menu_missing", [](GameDir &d) { d.remove(kMenuPath); }, SDLK_b,
      "rebondo: data/menu\\.bmp: .*folder that holds data/.*\n"},
-    {"menu_not_a_bmp", [](GameDir &d) { d.write("menu.bmp", "\x89PNG\r\n\x1a\n0000"); }, SDLK_b,
+    {"menu_not_a_bmp", [](GameDir &d) { d.write(kMenuPath, "\x89PNG\r\n\x1a\n0000"); }, SDLK_b,
      "rebondo: data/menu\\.bmp: .+\n"},
-    {"background_empty", [](GameDir &d) { d.write("background.bmp", ""); }, SDLK_b,
+    {"background_empty", [](GameDir &d) { d.write(kBackgroundPath, ""); }, SDLK_b,
      "rebondo: data/background\\.bmp: .+\n"},
-    {"ball_truncated", [](GameDir &d) { d.truncate("ball.bmp", 60); }, SDLK_q,
+    {"ball_truncated", [](GameDir &d) { d.truncate(kBallPath, 60); }, SDLK_q,
      "rebondo: data/ball\\.bmp: .+\n"},
-    {"right_paddle_missing", [](GameDir &d) { d.remove("bar_r.bmp"); }, SDLK_q,
+    {"right_paddle_missing", [](GameDir &d) { d.remove(kBarRPath); }, SDLK_q,
      "rebondo: data/bar_r\\.bmp: .*folder that holds data/.*\n"},
     // Paths that are not regular files are refused before anything opens them.
     {"icon_is_a_folder",
      [](GameDir &d) {
-         d.remove("ico.bmp");
-         fs::create_directory(d.at("ico.bmp"));
+         d.remove(kIconPath);
+         fs::create_directory(d.at(kIconPath));
      },
      SDLK_b, "rebondo: data/ico\\.bmp: not a regular file\n"},
 #ifndef _WIN32
@@ -204,21 +202,21 @@ const FailCase kFailCases[] = {
     // A FIFO without a writer would block the open for ever.
     {"ball_is_a_fifo",
      [](GameDir &d) {
-         d.remove("ball.bmp");
-         mkfifo(d.at("ball.bmp").c_str(), 0600);
+         d.remove(kBallPath);
+         mkfifo(d.at(kBallPath).c_str(), 0600);
      },
      SDLK_b, "rebondo: data/ball\\.bmp: not a regular file\n"},
     {"menu_links_to_a_device",
      [](GameDir &d) {
-         d.remove("menu.bmp");
-         fs::create_symlink("/dev/zero", d.at("menu.bmp"));
+         d.remove(kMenuPath);
+         fs::create_symlink("/dev/zero", d.at(kMenuPath));
      },
      SDLK_b, "rebondo: data/menu\\.bmp: not a regular file\n"},
     // A file that cannot be opened names the system's reason.
     {"background_symlink_loop",
      [](GameDir &d) {
-         d.remove("background.bmp");
-         fs::create_symlink("background.bmp", d.at("background.bmp"));
+         d.remove(kBackgroundPath);
+         fs::create_symlink(fs::path(kBackgroundPath).filename(), d.at(kBackgroundPath));
      },
      SDLK_q, "rebondo: data/background\\.bmp: Too many levels of symbolic links\n"},
 #endif
@@ -242,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(Startup, FailTest, ::testing::ValuesIn(kFailCases),
 TEST_F(StartupTest, ErrorLineIsAlsoHandedToTheHookWhenSet)
 {
     GameDir dir;
-    dir.remove("ico.bmp");
+    dir.remove(kIconPath);
     script_set(choose(SDLK_b, 1));
     const auto show = [](const char *line) { std::fprintf(stderr, "shown: %s\n", line); };
     EXPECT_GAME_EXIT((show_fatal_line = show, dir.enter(), run_game()), 1,
@@ -269,7 +267,7 @@ TEST_F(StartupTest, RefusedVideoModeStopsWithOneLine)
 TEST_F(StartupTest, BrokenPlayImageIsReportedAfterTheMenu)
 {
     GameDir dir;
-    dir.truncate("ball.bmp", 60);
+    dir.truncate(kBallPath, 60);
     script_set(choose(SDLK_b, 1));
     EXPECT_GAME_EXIT((dir.enter(), run_game()), 1, ::testing::HasSubstr("data/ball.bmp"));
     const std::vector<std::string> names = call_names(trace());

@@ -12,15 +12,14 @@
 #   window=$(xserver_window "$pid")
 #   xserver_press_until_exit "$pid" y
 #
-#   xserver_start               start Xvfb (640x480x24, -noreset, -nolisten tcp) on
-#                               a display number it picks itself (-displayfd) and
-#                               export DISPLAY; non-zero with a message if it
+#   xserver_start               start Xvfb as tools/xvfb does (640x480, depth 24)
+#                               and export DISPLAY; non-zero with a message if it
 #                               does not start
 #   xserver_stop                stop that Xvfb; safe to call twice, or when none
 #                               was started
 #   xserver_window PID [S]      wait up to S seconds (default 20) for a visible
 #                               window named ^Rebondo$ while process PID lives,
-#                               move the pointer into it (without a window
+#                               move the pointer to its middle (without a window
 #                               manager keys go to the window under the pointer)
 #                               and print its id; non-zero if PID ended first or
 #                               time ran out
@@ -35,6 +34,7 @@
 
 xserver_xvfb_pid=""
 xserver_dir=""
+xserver_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # True while PID runs (a zombie, ended but not yet waited for, counts as ended).
 xserver_alive() {
@@ -50,8 +50,7 @@ xserver_start() {
   xserver_stop
   xserver_dir=$(mktemp -d) || return 1
   # Xvfb writes the display number to descriptor 3 once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 640x480x24 -noreset -nolisten tcp \
-    3>"$xserver_dir/display" >"$xserver_dir/xvfb.log" 2>&1 &
+  "$xserver_tools/xvfb" 3 3>"$xserver_dir/display" >"$xserver_dir/xvfb.log" 2>&1 &
   xserver_xvfb_pid=$!
   for _ in $(seq 200); do
     # The file may not exist yet: the background job's shell creates it.
@@ -81,8 +80,20 @@ xserver_stop() {
   fi
 }
 
+# "X Y" of the middle of WINDOW, whatever its size (the game's scale).
+xserver_middle() {
+  local width="" height="" line
+  while read -r line; do
+    case $line in
+      WIDTH=*) width=${line#WIDTH=} ;;
+      HEIGHT=*) height=${line#HEIGHT=} ;;
+    esac
+  done < <(xdotool getwindowgeometry --shell "$1" 2>/dev/null)
+  [ -n "$width" ] && [ -n "$height" ] && echo "$((width / 2)) $((height / 2))"
+}
+
 xserver_window() {
-  local pid=$1 seconds=${2:-20} deadline window
+  local pid=$1 seconds=${2:-20} deadline window middle
   deadline=$((SECONDS + seconds))
   while [ "$SECONDS" -lt "$deadline" ]; do
     if ! xserver_alive "$pid"; then
@@ -92,7 +103,8 @@ xserver_window() {
     window=$(xdotool search --onlyvisible --name '^Rebondo$' 2>/dev/null) || true
     window=${window%%$'\n'*}
     # The move fails while the window is still being set up: try again.
-    if [ -n "$window" ] && xdotool mousemove --window "$window" 160 120 2>/dev/null; then
+    if [ -n "$window" ] && middle=$(xserver_middle "$window") &&
+       xdotool mousemove --window "$window" "${middle% *}" "${middle#* }" 2>/dev/null; then
       echo "$window"
       return 0
     fi

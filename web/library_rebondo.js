@@ -219,6 +219,8 @@ mergeInto(LibraryManager.library, {
       if (canvas.height !== h) canvas.height = h;
     }
     R.context.putImageData(R.image, 0, 0, x, y, rw, rh);
+    // The second player's page gets what the canvas shows (web/peer.js).
+    if (Module['onShow']) Module['onShow'](R.image, x, y, rw, rh);
   },
 
   // After each update of the screen: counts frames and tells the page of
@@ -237,6 +239,7 @@ mergeInto(LibraryManager.library, {
         if (Module['onScreen']) Module['onScreen'](R.text(screen));
       }
       R.flips++;
+      if (Module['onFrame']) Module['onFrame'](R.flips);  // web/peer.js
       if (Module['onFlip']) Module['onFlip'](R.flips);
     };
     if (R.yielded) {

@@ -5,8 +5,11 @@
 #   cmake -DSITE=DIR -DWEB=web -DGAME=BUILD/rebondo -DDATA=data \
 #         -DHEADER=src/rebondo.h -P site.cmake
 # gives DIR/index.html, the page's script (page/*.js, from web/page/),
-# manifest.webmanifest, sw.js, rebondo.js, rebondo.wasm, data/*.bmp and the
-# icons of web/icons/; every file rw-r--r--. The page gets
+# manifest.webmanifest, sw.js, rebondo.js, rebondo.wasm, data/*.bmp, the
+# icons of web/icons/, the second player's style and settings (peer.css,
+# peer.json) and, from npm as web/server/package-lock.json pins them
+# (tools/setup web installs them), PeerJS's client peerjs.min.js and the QR
+# encoder qrcode.js; every file rw-r--r--. The page gets
 # the names of the images it fetches from DATA and the screen's size from
 # HEADER (kScreenW, kScreenH), so neither is written twice. The service
 # worker gets the list of the site's files and a digest of them and of itself,
@@ -17,7 +20,22 @@ file(GLOB images "${DATA}/*.bmp")
 list(SORT images)
 file(GLOB icons "${WEB}/icons/*.png")
 file(INSTALL "${WEB}/manifest.webmanifest" "${GAME}.js" "${GAME}.wasm" ${icons}
+     "${WEB}/peer.css" "${WEB}/peer.json"
      DESTINATION "${SITE}" ${mode})
+# The npm files as they are, less the pointer to a source map the site leaves out.
+set(npm "${WEB}/server/node_modules")
+foreach(file "peerjs/dist/peerjs.min.js" "qrcode-generator/dist/qrcode.js")
+  if(NOT EXISTS "${npm}/${file}")
+    message(FATAL_ERROR "site.cmake: no ${npm}/${file}: tools/setup web installs it")
+  endif()
+  get_filename_component(name "${file}" NAME)
+  file(READ "${npm}/${file}" text)
+  string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*\n?$" "\n" text "${text}")
+  get_filename_component(copy "${SITE}/../${name}" ABSOLUTE)
+  file(WRITE "${copy}" "${text}")
+  file(INSTALL "${copy}" DESTINATION "${SITE}" ${mode})
+  file(REMOVE "${copy}")
+endforeach()
 file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
 file(GLOB page "${WEB}/page/*.js")
 file(INSTALL ${page} DESTINATION "${SITE}/page" ${mode})

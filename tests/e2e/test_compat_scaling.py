@@ -53,7 +53,7 @@ class ScaledWindowTest(unittest.TestCase):
         self.assertRegex(info, r"Height: 480\n")
 
         # Nearest scaling: each menu pixel becomes a 2 x 2 block of its colour.
-        menu = xgame.read_image(os.path.join(DATA, "menu.bmp"))
+        menu = xgame.read_image(os.path.join(DATA, xgame.IMAGES["Menu"]))
         wrong = []
 
         def menu_shown():
@@ -64,7 +64,7 @@ class ScaledWindowTest(unittest.TestCase):
         xgame.wait_until(menu_shown)
         self.assertEqual(wrong[:5], [], "%d pixels differ from data/menu.bmp doubled" % len(wrong))
 
-        ball = xgame.read_image(os.path.join(DATA, "ball.bmp"))
+        ball = xgame.read_image(os.path.join(DATA, xgame.IMAGES["Ball"]))
         for keys, left_top in ((["b"], START_TOP), (["a"], START_TOP + STEP)):
             with self.subTest(keys=keys):
                 self.server.key(*keys)
@@ -79,8 +79,4 @@ class ScaledWindowTest(unittest.TestCase):
 
 if __name__ == "__main__":
     GAME, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    # Everything skipped: 77 makes ctest report a skip, not a pass.
-    sys.exit(77 if len(result.skipped) == result.testsRun else 0)
+    xgame.run_tests()

@@ -66,7 +66,7 @@ class Run(xgame.Game):
 class DesktopTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        ball = xgame.read_image(os.path.join(DATA, "ball.bmp"))
+        ball = xgame.read_image(os.path.join(DATA, xgame.IMAGES["Ball"]))
         cls.ball_size = (ball.width, ball.height)
         folder = xgame.game_folder(DATA)
         try:

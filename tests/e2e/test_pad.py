@@ -67,7 +67,7 @@ class PadTest(unittest.TestCase):
         self.addCleanup(self.server.__exit__, None, None, None)
         self.folder = xgame.game_folder(DATA)
         self.addCleanup(shutil.rmtree, self.folder)
-        ball = xgame.read_image(os.path.join(self.folder, "data", "ball.bmp"))
+        ball = xgame.read_image(os.path.join(self.folder, "data", xgame.IMAGES["Ball"]))
         self.ball_size = (ball.width, ball.height)
         self.pad = Pad(self.folder)
         self.addCleanup(self.pad.close)
@@ -108,8 +108,4 @@ class PadTest(unittest.TestCase):
 
 if __name__ == "__main__":
     GAME, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    # Everything skipped: 77 makes ctest report a skip, not a pass.
-    sys.exit(77 if len(result.skipped) == result.testsRun else 0)
+    xgame.run_tests()

@@ -19,8 +19,7 @@ import unittest
 import xgame
 
 GAME = DATA = None
-START_TOP = 90     # both paddles' top at start
-STEP = 25          # pixels per key press
+W, H = xgame.SCREEN_W, xgame.SCREEN_H
 SCREEN = "1280x1024"  # room for the largest window tested, and Wine's frame
 
 # name, arguments, environment, the scale they ask for, the menu key
@@ -47,23 +46,6 @@ BAD = [
 ]
 
 
-def shrunk(shot, n):
-    """The picture at the game's own size, one pixel per n x n block, and the
-    first few blocks that are not of one colour."""
-    width, height, row = shot.width // n, shot.height // n, 3 * shot.width
-    small = xgame.Image.blank(width, height)
-    mixed = []
-    for y in range(height):
-        line = bytes(shot.rgb[y * n * row:(y * n + 1) * row])
-        pixels = [line[3 * n * x:3 * n * x + 3] for x in range(width)]
-        blocks = b"".join(p * n for p in pixels)
-        for i in range(n):
-            if bytes(shot.rgb[(y * n + i) * row:(y * n + i + 1) * row]) != blocks and len(mixed) < 5:
-                mixed.append("row of blocks %d, line %d" % (y, i))
-        small.rgb[3 * y * width:3 * (y + 1) * width] = b"".join(pixels)
-    return small, mixed
-
-
 class ScaledWindowTest(unittest.TestCase):
     def setUp(self):
         if xgame.is_windows(GAME):
@@ -72,11 +54,11 @@ class ScaledWindowTest(unittest.TestCase):
         self.addCleanup(self.server.__exit__, None, None, None)
         self.folder = xgame.game_folder(DATA)
         self.addCleanup(shutil.rmtree, self.folder)
-        ball = xgame.read_image(os.path.join(self.folder, "data", "ball.bmp"))
+        ball = xgame.read_image(os.path.join(self.folder, "data", xgame.IMAGES["Ball"]))
         self.ball_size = (ball.width, ball.height)
 
     def shows(self, game, frame):
-        """The ball's box when the window shows frame (320 x 240, None where
+        """The ball's box when the window shows frame (W x H, None where
         anything goes) enlarged in whole blocks, plus the ball; else None."""
         if not game.alive():
             return None
@@ -85,8 +67,8 @@ class ScaledWindowTest(unittest.TestCase):
         except subprocess.CalledProcessError:
             return None
         n = game.scale
-        self.assertEqual((shot.width, shot.height), (320 * n, 240 * n))
-        small, mixed = shrunk(shot, n)
+        self.assertEqual((shot.width, shot.height), (W * n, H * n))
+        small, mixed = xgame.shrunk(shot, n)
         self.assertEqual(mixed, [], "pixels that are not %d x %d blocks" % (n, n))
         box = xgame.ball_box(small, frame)
         if box is not None and box[2] - box[0] < self.ball_size[0] and box[3] - box[1] < self.ball_size[1]:
@@ -98,29 +80,29 @@ class ScaledWindowTest(unittest.TestCase):
         self.addCleanup(game.__exit__, None, None, None)
         self.assertIsNotNone(game.find_window(self.server), "the game ended before its window showed")
         # Wine may map the window before it has given it its final size.
-        size = (320 * n, 240 * n)
+        size = (W * n, H * n)
         xgame.wait_until(lambda: game.client_size(self.server) == size, timeout=xgame.START_TIMEOUT)
         self.assertEqual(game.client_size(self.server), size)
 
         # The menu, every pixel of data/menu.bmp as a block.
-        menu = xgame.read_image(os.path.join(DATA, "menu.bmp"))
-        menu_frame = [[menu.pixel(x, y) for x in range(320)] for y in range(240)]
+        menu = xgame.read_image(os.path.join(DATA, xgame.IMAGES["Menu"]))
+        menu_frame = [[menu.pixel(x, y) for x in range(W)] for y in range(H)]
         # As long as the window itself may take: under Wine on a loaded
         # machine the first enlarged screens come late, and each look here
         # (a screenshot, shrunk and compared in Python) takes a while too.
-        shown = xgame.wait_until(lambda: xgame.ball_box(shrunk(game.screenshot(self.server), n)[0],
+        shown = xgame.wait_until(lambda: xgame.ball_box(xgame.shrunk(game.screenshot(self.server), n)[0],
                                                         menu_frame) is None,
                                  timeout=xgame.START_TIMEOUT)
         self.assertTrue(shown, "the menu never showed enlarged")
-        self.assertEqual(shrunk(game.screenshot(self.server), n)[1], [])
+        self.assertEqual(xgame.shrunk(game.screenshot(self.server), n)[1], [])
 
         # Play: the chosen mode, a paddle key, then Space.
-        right = START_TOP if menu_key == "b" else None
-        frame = xgame.compose(self.folder, START_TOP, right)
+        right = xgame.PADDLE_START_TOP if menu_key == "b" else None
+        frame = xgame.compose(self.folder, xgame.PADDLE_START_TOP, right)
         self.assertIsNotNone(game.press_until(self.server, [menu_key], lambda: self.shows(game, frame)),
                              "%s did not start play as expected" % menu_key)
         self.server.key("a")
-        frame = xgame.compose(self.folder, START_TOP + STEP, right)
+        frame = xgame.compose(self.folder, xgame.PADDLE_START_TOP + xgame.PADDLE_STEP, right)
         self.assertIsNotNone(xgame.wait_until(lambda: self.shows(game, frame)),
                              "the left paddle did not move down")
         game.press_until(self.server, ["space"], game.ended)

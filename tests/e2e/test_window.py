@@ -31,7 +31,7 @@ class GameTest(unittest.TestCase):
     def use_folder(self, folder):
         self.folder = folder
         self.addCleanup(shutil.rmtree, folder)
-        ball = xgame.read_image(os.path.join(folder, "data", "ball.bmp"))
+        ball = xgame.read_image(os.path.join(folder, "data", xgame.IMAGES["Ball"]))
         self.ball_size = (ball.width, ball.height)
 
     def start(self):
@@ -71,14 +71,14 @@ class WindowTest(GameTest):
         props = xgame.wait_until(lambda: self.titled(game))
         self.assertTrue(props, "the window is not titled Rebondo")
 
-        icon, ico = self.icon(game, props), xgame.read_image(os.path.join(DATA, "ico.bmp"))
+        icon, ico = self.icon(game, props), xgame.read_image(os.path.join(DATA, xgame.IMAGES["Icon"]))
         self.assertEqual((icon.width, icon.height), (ico.width, ico.height))
         wrong = [(x, y) for y in range(ico.height) for x in range(ico.width)
                  if xgame.differs(icon.pixel(x, y), ico.pixel(x, y))]
         self.assertEqual(wrong[:5], [], "%d icon pixels differ from data/ico.bmp" % len(wrong))
 
         # The menu is drawn once and shown by the next flip: poll for it.
-        menu = xgame.read_image(os.path.join(DATA, "menu.bmp"))
+        menu = xgame.read_image(os.path.join(DATA, xgame.IMAGES["Menu"]))
 
         wrong = []
 

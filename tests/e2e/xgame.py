@@ -25,8 +25,10 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 
 # What the tests expect of the game, named once for all of them.
 SCREEN_W, SCREEN_H = 320, 240
@@ -38,14 +40,29 @@ PADDLE_STEP = 25        # pixels per key press
 CHANNEL_TOLERANCE = 8
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WINE_RUN = os.path.join(HERE, "..", "..", "tools", "wine-run")
+TOOLS = os.path.join(HERE, "..", "..", "tools")
+WINE_RUN = os.path.join(TOOLS, "wine-run")
+XVFB = os.path.join(TOOLS, "xvfb")
+HEADER = os.path.join(HERE, "..", "..", "src", "rebondo.h")
 REDIRECTED = ("stdout.txt", "stderr.txt")  # what SDL's glue makes on Windows
 
+
+def _read(path, pattern):
+    with open(path, encoding="utf-8") as f:
+        return re.findall(pattern, f.read(), re.M)
+
+
+# The file names in data/ of the game's images, by what they show
+# ("BarL": "bar_l.bmp"), as the game names them (src/rebondo.h).
+IMAGES = {what: os.path.basename(path)
+          for what, path in _read(HEADER, r'^constexpr char k(\w+)Path\[\] = "([^"]+)";')}
+
 # With no window manager (the prefix's Managed=N), Wine draws the window's
-# frame itself: a border of 3 pixels all round and a caption of 19 more above
-# (tools/wine-run pins the caption's height, which Wine 10 makes larger).
+# frame itself: a border of 3 pixels all round and above it the caption,
+# whose height tools/wine-run pins (Wine 10 makes it larger), and a line
+# below it.
 WINE_BORDER = 3
-WINE_CAPTION = 19
+WINE_CAPTION = int(_read(WINE_RUN, r"^caption_height=(\d+)$")[0]) + 1
 
 START_TIMEOUT = 20.0   # seconds to wait for the window (slow under sanitizers)
 EXIT_TIMEOUT = 15.0    # seconds to wait for the process to end
@@ -70,6 +87,41 @@ class Image:
     def put(self, x, y, colour):
         i = 3 * (y * self.width + x)
         self.rgb[i:i + 3] = bytes(colour)
+
+    def not_black_outside(self, x0, y0, width, height, few=5):
+        """The first few pixels outside the rectangle that are not black."""
+        found = []
+        for y in range(self.height):
+            inside_rows = y0 <= y < y0 + height
+            row = self.rgb[3 * y * self.width:3 * (y + 1) * self.width]
+            spans = ((0, x0), (x0 + width, self.width)) if inside_rows else ((0, self.width),)
+            for a, b in spans:
+                if any(row[3 * a:3 * b]):
+                    x = next(x for x in range(a, b) if any(row[3 * x:3 * x + 3]))
+                    found.append((x, y))
+                    if len(found) >= few:
+                        return found
+        return found
+
+
+def shrunk(shot, n, x0=0, y0=0):
+    """The game's field drawn in n x n blocks from (x0, y0) of the picture, at
+    the game's own size (one pixel per block), and the first few blocks that
+    are not of one colour."""
+    row = 3 * shot.width
+    small = Image.blank(SCREEN_W, SCREEN_H)
+    mixed = []
+    for y in range(SCREEN_H):
+        top = (y0 + y * n) * row + 3 * x0
+        line = bytes(shot.rgb[top:top + 3 * n * SCREEN_W])
+        pixels = [line[3 * n * x:3 * n * x + 3] for x in range(SCREEN_W)]
+        blocks = b"".join(p * n for p in pixels)
+        for i in range(n):
+            start = top + i * row
+            if bytes(shot.rgb[start:start + 3 * n * SCREEN_W]) != blocks and len(mixed) < 5:
+                mixed.append("row of blocks %d, line %d" % (y, i))
+        small.rgb[3 * y * SCREEN_W:3 * (y + 1) * SCREEN_W] = b"".join(pixels)
+    return small, mixed
 
 
 def parse_ppm(data):
@@ -115,6 +167,15 @@ def write_bmp(path, width, height, colour_at):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + pixels)
+
+
+def run_tests():
+    """Runs the calling script's tests and exits: 1 when one failed, 77 (a
+    skip for ctest) when every one was skipped, else 0."""
+    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(77 if len(result.skipped) == result.testsRun else 0)
 
 
 def wait_until(check, timeout=5.0):
@@ -182,10 +243,10 @@ def _xlib():
 
 
 class XServer:
-    """An Xvfb of its own (depth 24, -noreset, a free display number), ended by pid.
-    size: the screen's, wide enough for a scaled window."""
+    """An Xvfb of its own (tools/xvfb: depth 24, a free display number), ended by pid.
+    size: the screen's, "WxH", wide enough for a scaled window; None: tools/xvfb's."""
 
-    def __init__(self, size="640x480"):
+    def __init__(self, size=None):
         self.size = size
         self.proc = None
         self.display = None
@@ -194,8 +255,7 @@ class XServer:
     def __enter__(self):
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", self.size + "x24",
-             "-noreset", "-nolisten", "tcp"],
+            [XVFB, str(write_fd)] + ([self.size] if self.size else []),
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
@@ -227,7 +287,8 @@ class XServer:
     def key(self, *keys):
         self.run("xdotool", "key", *keys)
 
-    def screenshot(self, window):
+    def screenshot(self, window="root"):
+        """A window's picture, or the whole screen's."""
         out = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
                              env=dict(os.environ, DISPLAY=self.display),
                              check=True, capture_output=True).stdout
@@ -387,12 +448,8 @@ class Game:
             found = subprocess.run(
                 ["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^Rebondo$"],
                 env=dict(os.environ, DISPLAY=server.display), capture_output=True, text=True).stdout.split()
-            # Keys go to the window under the pointer. SDL 1.2 opens the
-            # window at (0, 0), the SDL2-backed library in the middle. The
-            # move fails while the window is still being set up: try again.
-            if found and subprocess.run(
-                    ["xdotool", "mousemove", "--window", found[0], "160", "120"],
-                    env=dict(os.environ, DISPLAY=server.display), capture_output=True).returncode == 0:
+            # The move fails while the window is still being set up: try again.
+            if found and self.point_at(server, found[0]):
                 # Wine sends keys to the window that has the focus, and with
                 # no window manager nothing gives it.
                 if self.windows and subprocess.run(
@@ -404,6 +461,16 @@ class Game:
                 return self.window
             time.sleep(POLL)
         raise AssertionError("no window within %.0f s" % timeout)
+
+    def point_at(self, server, window=None):
+        """Moves the pointer into the game's window (or the window given):
+        keys go to the window under the pointer. SDL 1.2 opens the window at
+        (0, 0), the SDL2-backed library in the middle. False when the window
+        is not there (yet)."""
+        return subprocess.run(
+            ["xdotool", "mousemove", "--window", str(window or self.window),
+             str(SCREEN_W // 2), str(SCREEN_H // 2)],
+            env=dict(os.environ, DISPLAY=server.display), capture_output=True).returncode == 0
 
     def press_until(self, server, keys, reacted, timeout=EXIT_TIMEOUT, every=RETRY):
         """Presses keys, and again every `every` seconds, until reacted()
@@ -531,7 +598,6 @@ def compose(folder, left_top, right_top):
     paddle at (0, left_top), the right one at (310, right_top) when right_top is
     not None; white pixels of the paddles are not drawn. Pixels that nothing
     covers are None (the screen keeps what was there)."""
-    data = os.path.join(folder, "data")
     frame = [[None] * SCREEN_W for _ in range(SCREEN_H)]
 
     def paint(image, ox, oy, keyed):
@@ -541,10 +607,11 @@ def compose(folder, left_top, right_top):
                 if not (keyed and colour == WHITE):
                     frame[oy + y][ox + x] = colour
 
-    paint(read_image(os.path.join(data, "background.bmp")), 0, 0, False)
-    paint(read_image(os.path.join(data, "bar_l.bmp")), 0, left_top, True)
+    data = os.path.join(folder, "data")
+    paint(read_image(os.path.join(data, IMAGES["Background"])), 0, 0, False)
+    paint(read_image(os.path.join(data, IMAGES["BarL"])), 0, left_top, True)
     if right_top is not None:
-        paint(read_image(os.path.join(data, "bar_r.bmp")), 310, right_top, True)
+        paint(read_image(os.path.join(data, IMAGES["BarR"])), 310, right_top, True)
     return frame
 
 

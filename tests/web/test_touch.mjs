@@ -20,6 +20,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
+import { controls, tap } from './controls.mjs';
 import { TIMEOUT_MS, W, compare, pageScreen, replayScreen } from './replay.mjs';
 
 const [siteDir, replay, root, game, cmake] = process.argv.slice(2);
@@ -34,8 +35,9 @@ const MIN_CONTROL = 44;    // CSS pixels, a fingertip
 const MIN_FILL = 0.75;     // of the screen's side the field meets first
 const QUIT_APART = 44;     // CSS pixels between Quit and any paddle's control
 
-const MENU = ['Full screen', 'Quit', 'Two players', 'Wall practice'];
-const PLAY = ['Full screen', 'Quit', 'Left paddle up', 'Left paddle down', 'Right paddle up', 'Right paddle down'];
+const INVITE = 'Invite a second player';
+const MENU = ['Full screen', 'Quit', INVITE, 'Two players', 'Wall practice'];
+const PLAY = ['Full screen', 'Quit', INVITE, 'Left paddle up', 'Left paddle down', 'Right paddle up', 'Right paddle down'];
 const LEFT = ['Left paddle up', 'Left paddle down'], RIGHT = ['Right paddle up', 'Right paddle down'];
 
 const touchScreen = (width, height, deviceScaleFactor) =>
@@ -65,30 +67,6 @@ async function openTouch(s, viewport, open = {}) {
 
 const screenIs = (page, screen) =>
   page.waitForFunction((want) => document.body.dataset.screen === want, { timeout: TIMEOUT_MS }, screen);
-
-// The visible controls, by their accessible names, with their boxes.
-async function controls(page) {
-  const tree = await page.accessibility.snapshot();
-  const names = [];
-  const walk = (node) => {
-    if (node.role === 'button') names.push(node.name);
-    (node.children || []).forEach(walk);
-  };
-  walk(tree);
-  const found = {};
-  for (const name of names) {
-    const handle = await page.$(`aria/${name}[role="button"]`);
-    found[name] = await handle.boundingBox();
-    await handle.dispose();
-  }
-  return found;
-}
-
-async function tap(page, name) {
-  const box = (await controls(page))[name];
-  assert.ok(box, `no control "${name}" in view`);
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-}
 
 const centre = (box) => ({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
 // Distance between two boxes, 0 when they touch or overlap.
@@ -195,11 +173,11 @@ test('layouts: the menu\'s and play\'s controls; turning re-lays out', async (t)
   });
 });
 
-test('layouts: a desktop browser keeps its page, the keys table and no controls', async () => {
+test('layouts: a desktop browser keeps its page, the keys table and no controls but the invitation', async () => {
   const page = await s.open();
   try {
     await screenIs(page, 'menu');
-    assert.deepEqual(Object.keys(await controls(page)), [], 'desktop: no controls');
+    assert.deepEqual(Object.keys(await controls(page)), [INVITE], 'desktop: no controls but the invitation');
     assert.equal((await layout(page)).keysShown, true, 'desktop: the keys table');
   } finally {
     await page.close();

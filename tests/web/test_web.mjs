@@ -21,7 +21,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
-import { median } from '../../tools/browser/median.mjs';
+import { interquartileMean, median } from '../../tools/browser/median.mjs';
 import { H, TIMEOUT_MS, W, compare, pageScreen as pageScreenIn, readBmp, replayScreen, widenedByShifting } from './replay.mjs';
 
 const [siteDir, replay, root] = process.argv.slice(2);
@@ -51,9 +51,8 @@ function nativeFloor(frames) {
 // 0.1 ms, which the median keeps and the middle half's mean smooths, while
 // it leaves out the frames that another process on the machine stretched.
 function stats(periods) {
-  const v = [...periods].sort((a, b) => a - b), n = v.length, q = n >> 2;
-  const middle = v.slice(q, n - q);
-  return { median: median(v), mean: v.reduce((a, b) => a + b) / n, iqm: middle.reduce((a, b) => a + b) / middle.length };
+  const mean = periods.reduce((a, b) => a + b) / periods.length;
+  return { median: median(periods), mean, iqm: interquartileMean(periods) };
 }
 
 // ---------------------------------------------------------------------------

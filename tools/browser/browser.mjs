@@ -7,9 +7,9 @@
 // package-lock.json beside this file pins (tools/setup test installs it into
 // node_modules/ here).
 //
-//   const browser = await startBrowser(siteDir, { folder });   // server + Chromium
+//   const browser = await startBrowser(siteDir, { folder, base });   // server + Chromium
 //   const page = await browser.open({ setup: { fn, args }, replace: { 'data/ball.bmp': bytes | null },
-//                                     viewport, worker });
+//                                     viewport, worker, url });
 //   ...
 //   const show = await browser.hide(page);          // behind another tab
 //   await show();
@@ -22,7 +22,10 @@
 // `folder` serves the site from that folder of the server instead of its
 // root; `viewport` is puppeteer's (a phone's, with touch); the site's service
 // worker answers the page only when `worker` is true, so that by default
-// every test gets the files as the server has them.
+// every test gets the files as the server has them. `base`, the address of
+// a server that already serves the site (tools/play web's), takes the place
+// of the driver's own, and `replace` then does nothing; `url` opens that
+// address rather than the site's front page (a join link).
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -45,6 +48,7 @@ const CHROMIUM_FLAGS = [
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.bmp': 'image/bmp', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
+  '.css': 'text/css', '.json': 'application/json',
 };
 
 function serve(siteDir, folder) {
@@ -72,11 +76,11 @@ function serve(siteDir, folder) {
   });
 }
 
-export async function startBrowser(siteDir, { folder = '' } = {}) {
+export async function startBrowser(siteDir, { folder = '', base = null } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'rebondo-chromium-'));
   const prefix = folder ? `${folder}/` : '';
-  const { server, replaced } = await serve(siteDir, prefix);
-  const base = `http://127.0.0.1:${server.address().port}/${encodeURI(prefix)}`;
+  const { server, replaced } = base ? { server: null, replaced: new Map() } : await serve(siteDir, prefix);
+  base ||= `http://127.0.0.1:${server.address().port}/${encodeURI(prefix)}`;
   let chromium = null;
   const stop = async () => {
     if (chromium) {
@@ -86,8 +90,10 @@ export async function startBrowser(siteDir, { folder = '' } = {}) {
       if (process && process.exitCode === null && process.signalCode === null) process.kill('SIGKILL');
       chromium = null;
     }
-    await new Promise((resolve) => server.close(resolve));
-    server.closeAllConnections?.();
+    if (server) {
+      await new Promise((resolve) => server.close(resolve));
+      server.closeAllConnections?.();
+    }
     rmSync(profile, { recursive: true, force: true });
   };
   try {
@@ -117,7 +123,7 @@ export async function startBrowser(siteDir, { folder = '' } = {}) {
     // Opens the site in a new tab. setup = { fn, args }, or a list of them,
     // runs in the page before its own scripts (page.evaluateOnNewDocument),
     // to set window.rebondoTestHooks.
-    async open({ replace = {}, setup = null, viewport = null, worker = false } = {}) {
+    async open({ replace = {}, setup = null, viewport = null, worker = false, url = base } = {}) {
       replaced.clear();
       for (const [path, bytes] of Object.entries(replace)) replaced.set(path, bytes);
       const page = await chromium.newPage();
@@ -127,7 +133,7 @@ export async function startBrowser(siteDir, { folder = '' } = {}) {
       page.on('console', (m) => page.console.push({ type: m.type(), text: m.text() }));
       page.on('pageerror', (e) => page.console.push({ type: 'pageerror', text: String(e) }));
       for (const s of [].concat(setup || [])) await page.evaluateOnNewDocument(s.fn, ...(s.args || []));
-      await page.goto(base, { waitUntil: 'load' });
+      await page.goto(url, { waitUntil: 'load' });
       return page;
     },
   };

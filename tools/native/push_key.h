@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 //
 // A key event put in SDL's queue, as a keyboard would: the unit tests'
-// harness and the browser tests' native reference press keys this way.
+// harness, the art test, the browser tests' native reference and the
+// benchmark's recorder press keys this way.
 #ifndef REBONDO_TOOLS_PUSH_KEY_H
 #define REBONDO_TOOLS_PUSH_KEY_H
 

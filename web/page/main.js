@@ -11,10 +11,12 @@
 //   fullscreen.js  the Full screen control
 //   restart.js     starting again once the game is over
 //   update.js      the kept site (service worker) and newer builds
+//   peer.js        a second player on another device (frames.js, what crosses)
 import { start } from './game.js';
 import { fullScreenControl } from './fullscreen.js';
 import { layOut } from './layout.js';
 import { gamepads } from './pad.js';
+import { hostInvitations, joinGame, joinSecret } from './peer.js';
 import { offerRestart } from './restart.js';
 import { touchControls } from './touch.js';
 import { startKept } from './update.js';
@@ -24,4 +26,11 @@ touchControls();
 gamepads();
 fullScreenControl();
 offerRestart();
-startKept(start);
+// A second player's page shows the host's game and runs none.
+const secret = joinSecret();
+if (secret) {
+  joinGame(secret);
+} else {
+  hostInvitations();
+  startKept(start);
+}

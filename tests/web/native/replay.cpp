@@ -30,7 +30,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,14 +113,11 @@ int floor_loop(long frames)
         periods.push_back(t - last);
         last = t;
     });
-    double sum = 0, middle = 0;
+    double sum = 0;
     for (const double p : periods)
         sum += p;
-    std::sort(periods.begin(), periods.end());
-    const size_t n = periods.size();
-    for (size_t i = n / 4; i < n - n / 4; i++)
-        middle += periods[i];
-    std::printf("median %.4f mean %.4f iqm %.4f\n", median_of(periods), sum / n, middle / (n - 2 * (n / 4)));
+    std::printf("median %.4f mean %.4f iqm %.4f\n", median_of(periods), sum / periods.size(),
+                interquartile_mean_of(periods));
     SDL_Quit();
     return 0;
 }

@@ -1,0 +1,324 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
+// A second player on another device: two headless Chromium browsers, the
+// host's and the second player's (a desktop, then a phone), through the
+// site's own server (web/server/serve.mjs --lan, as tools/play web --lan
+// starts it), WebRTC between them. Run inside tests/web/in-netns, a network
+// of its own: the server's --lan address is the veth's.
+//   tests/web/in-netns node test_peer.mjs SITE_DIR ROOT
+// The tests follow one another in one session, each from where the last one
+// left the pages: a node:test file, run in order.
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
+import { controls, tap } from './controls.mjs';
+import { TIMEOUT_MS } from './replay.mjs';
+
+const [siteDir, root] = process.argv.slice(2);
+if (!root) {
+  console.error('usage: tests/web/in-netns node test_peer.mjs SITE_DIR ROOT');
+  process.exit(2);
+}
+const GONE_MS = 5000;   // a closed page, or the host's game's end, is told within this
+const UP = 273, DOWN = 274, B = 98, Q = 113, A = 97, SPACE = 32, Y = 121;
+const DOM_KEYS = { [UP]: 'ArrowUp', [DOWN]: 'ArrowDown', [B]: 'b', [Q]: 'q', [A]: 'a', [SPACE]: ' ', [Y]: 'y' };
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const GUEST_TOUCH = ['Right paddle up', 'Right paddle down', 'Leave'];
+const JOIN_URL = /#join=([0-9a-f]+)$/;
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// ---------------------------------------------------------------------------
+// The server, the devices, the pages
+// ---------------------------------------------------------------------------
+
+// The site's server on the machine's network address, any free port.
+async function startServer() {
+  const server = spawn(process.execPath, [join(root, 'web/server/serve.mjs'), siteDir, '--lan', '--port', '0'],
+                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = /http:\/\/\S+\//.exec(out);
+      if (m) resolve(m[0]);
+    });
+    server.once('exit', (code) => reject(new Error(`serve.mjs ended with ${code}: ${out}`)));
+  });
+  return { url, stop: () => server.kill() };
+}
+
+// Records the keys the host's game takes, each with the frame it came in
+// after (window.rebondoTestHooks, web/index.html), and counts the frames.
+function recordHost() {
+  window.rebondoTest = { keys: [], flips: 0 };
+  window.rebondoTestHooks = {
+    onFlip: (n) => { window.rebondoTest.flips = n; },
+    onGameKey: (sym, down) => window.rebondoTest.keys.push([sym, down, window.rebondoTest.flips]),
+  };
+}
+
+const screenIs = (page, screen) =>
+  page.waitForFunction((want) => document.body.dataset.screen === want, { timeout: TIMEOUT_MS }, screen);
+const statusIs = (page, text, timeout = TIMEOUT_MS) =>
+  page.waitForFunction((want) => document.querySelector('[role=status]').textContent === want, { timeout }, text);
+const messageHas = (page, pattern, timeout = TIMEOUT_MS) =>
+  page.waitForFunction((want) => new RegExp(want).test(document.getElementById('message').textContent),
+                       { timeout }, pattern.source);
+const keys = (page) => page.evaluate(() => window.rebondoTest.keys.map(([sym, down]) => [sym, down]));
+const flips = (page) => page.evaluate(() => window.rebondoTest.flips);
+const clearKeys = (page) => page.evaluate(() => { window.rebondoTest.keys = []; });
+
+// Presses Invite a second player and waits for the join link.
+async function invite(host) {
+  const old = await host.$eval('#join-link', (a) => a.href);
+  await host.click('aria/Invite a second player[role="button"]');
+  await host.waitForFunction((was) => {
+    const a = document.getElementById('join-link');
+    return a.href !== was && /#join=/.test(a.href) && !a.closest('[hidden]');
+  }, { timeout: TIMEOUT_MS }, old);
+  return host.$eval('aria/Join link[role="link"]', (a) => a.href);
+}
+
+// Opens the join link in a browser and waits for the host to see it joined.
+async function joinAs(device, host, link, viewport = null) {
+  const guest = await device.open({ url: link, viewport });
+  await statusIs(host, 'Second player joined');
+  await guest.waitForFunction(() => document.getElementById('message').textContent !== 'Joining the game...',
+                              { timeout: TIMEOUT_MS });
+  return guest;
+}
+
+// The canvas's pixels, as a string to compare.
+const pixels = (page) => page.evaluate(() => {
+  const c = document.getElementById('screen');
+  const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let s = '';
+  for (let i = 0; i < data.length; i += 0x8000) s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+  return btoa(s);
+});
+
+// Waits until the host's picture holds still (the same over a few tenths
+// of a second), then until the second page shows the same pixels.
+async function sameStillPicture(host, guest, what) {
+  const end = Date.now() + TIMEOUT_MS;
+  let shot = await pixels(host);
+  for (;;) {
+    await sleep(300);
+    const again = await pixels(host);
+    if (again === shot) break;
+    shot = again;
+    assert.ok(Date.now() < end, `${what}: the host's picture never held still`);
+  }
+  while ((await pixels(guest)) !== shot) {
+    assert.ok(Date.now() < end, `${what}: the second page's canvas differs from the host's`);
+    await sleep(100);
+  }
+}
+
+// The keys the host's game took after act(), once it took `count` (a serve
+// pause holds them back up to 1.5 s) and nothing more came for a while.
+// Keys to be ignored go before one that is not, whose arrival says that
+// theirs would have come.
+async function takenAfter(host, count, act) {
+  await clearKeys(host);
+  await act();
+  await host.waitForFunction((n) => window.rebondoTest.keys.length >= n, { timeout: TIMEOUT_MS }, count);
+  await sleep(300);
+  return keys(host);
+}
+const pressOn = (device, host, syms, count) => takenAfter(host, count, async () => {
+  for (const sym of syms) await device.keyboard.press(DOM_KEYS[sym]);
+});
+
+// Page errors and console errors, which the junk must not cause.
+const troubles = (page) => page.console.filter((m) => m.type === 'error' || m.type === 'pageerror');
+
+// ---------------------------------------------------------------------------
+// Tests
+// ---------------------------------------------------------------------------
+
+let server, hostDevice, guestDevice, host, guest, link;
+
+before(async () => {
+  console.log(`${chromiumVersion()}, node ${process.version}`);
+  server = await startServer();
+  hostDevice = await startBrowser(siteDir, { base: server.url });
+  guestDevice = await startBrowser(siteDir, { base: server.url });
+  host = await hostDevice.open({ setup: { fn: recordHost } });
+  await screenIs(host, 'menu');
+});
+
+after(async () => {
+  await hostDevice?.stop();
+  await guestDevice?.stop();
+  server?.stop();
+});
+
+test('invite: a join link with 128 random bits, the same link in a QR code that zbar reads, a status line', async () => {
+  link = await invite(host);
+  assert.match(link, JOIN_URL);
+  assert.equal(JOIN_URL.exec(link)[1].length, 32, 'a secret of 32 hex digits');
+  assert.ok(link.startsWith(server.url), `${link} is on the page's own server`);
+  const qr = await host.$eval('aria/QR code of the join link[role="image"]', (img) => img.src);
+  const dir = mkdtempSync(join(tmpdir(), 'rebondo-qr-'));
+  try {
+    const file = join(dir, 'join.gif');
+    writeFileSync(file, Buffer.from(qr.replace(/^data:[^,]*;base64,/, ''), 'base64'));
+    const read = spawnSync('zbarimg', ['--quiet', '--raw', file], { encoding: 'utf8' });
+    assert.equal(read.status, 0, `zbarimg: ${read.stderr}`);
+    assert.equal(read.stdout.trim(), link);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+  assert.match(await host.$eval('[role=status]', (p) => p.textContent), /join link/);
+});
+
+test('join: the second page shows the host\'s menu, pixel for pixel, and says it', async () => {
+  guest = await joinAs(guestDevice, host, link);
+  await messageHas(guest, /menu/);
+  await sameStillPicture(host, guest, 'menu');
+  assert.deepEqual(Object.keys(await controls(guest)), ['Leave'], 'a desktop second page: only Leave');
+});
+
+test('keys: Up and Down from the second device move the host\'s right paddle; B, Q, A, Space, Y do nothing', async () => {
+  // In the menu the second player cannot choose.
+  assert.deepEqual(await pressOn(guest, host, [B, Q, Y, SPACE, UP], 2), [[UP, true], [UP, false]]);
+  assert.equal(await host.evaluate(() => document.body.dataset.screen), 'menu');
+  await host.keyboard.press('b');
+  await screenIs(host, 'play');
+  await messageHas(guest, /^$/);
+  const before = await pixels(host);
+  assert.deepEqual(await pressOn(guest, host, [UP, DOWN, UP], 6),
+                   [[UP, true], [UP, false], [DOWN, true], [DOWN, false], [UP, true], [UP, false]]);
+  assert.notEqual(await pixels(host), before, 'the host\'s picture moved');
+  assert.deepEqual(await pressOn(guest, host, [B, Q, A, SPACE, Y, DOWN], 2), [[DOWN, true], [DOWN, false]],
+                   'nothing but Up and Down crosses');
+  assert.equal(await host.evaluate(() => document.body.dataset.screen), 'play', 'the host\'s game goes on');
+  // The host's own keys still work.
+  assert.deepEqual(await pressOn(host, host, [A, UP], 4), [[A, true], [A, false], [UP, true], [UP, false]]);
+});
+
+test('still pictures: a serve pause, and a hidden host page, which the second page calls paused', async () => {
+  await sameStillPicture(host, guest, 'serve pause');
+  const show = await hostDevice.hide(host);
+  try {
+    await messageHas(guest, /paused/);
+    await sameStillPicture(host, guest, 'hidden host page');
+  } finally {
+    await show();
+  }
+  await messageHas(guest, /^$/);
+});
+
+test('a third device is told the game is full; the two playing go on', async () => {
+  const third = await guestDevice.open({ url: link });
+  try {
+    await messageHas(third, /full/);
+    assert.equal(await host.$eval('[role=status]', (p) => p.textContent), 'Second player joined');
+    assert.deepEqual(await pressOn(guest, host, [DOWN], 2), [[DOWN, true], [DOWN, false]]);
+  } finally {
+    await third.close();
+  }
+});
+
+test('junk on the data channel is dropped: no error, a few presses a frame at most, the host keeps going', async () => {
+  const from = await flips(host);
+  await clearKeys(host);
+  await guest.evaluate(() => {
+    const channel = window.rebondoPeer.connection().dataChannel;
+    const junk = ['', 'U', 'U2', 'u1', 'X1', ' U1', 'U1 ', 'toString', '__proto__', 'constructor', 'bye2',
+                  '{"key":98}', 'B1', 'Q1', 'A1', 'Y1', 'S1', 'U'.repeat(1000), '\u0000\uffff'];
+    for (const j of junk) channel.send(j);
+    for (const n of [0, 1, 7, 65536]) channel.send(new Uint8Array(n).fill(n & 0xff));
+    // A flood of valid presses and of junk, out of order.
+    for (let i = 0; i < 3000; i++) channel.send(['U0', 'D1', 'U1', 'D0', 'Z9'][i % 5]);
+  });
+  await sleep(3000);  // a serve pause (1.5 s) may come in between
+  const taken = await host.evaluate(() => window.rebondoTest.keys);
+  assert.ok(taken.every(([sym]) => sym === UP || sym === DOWN), `only Up and Down: ${JSON.stringify(taken)}`);
+  const perFrame = {};
+  for (const [, , flip] of taken) perFrame[flip] = (perFrame[flip] || 0) + 1;
+  assert.ok(Math.max(0, ...Object.values(perFrame)) <= 2, `at most two presses a frame: ${JSON.stringify(perFrame)}`);
+  assert.ok(taken.length < 600, `the flood is mostly dropped: ${taken.length} taken of 2400`);
+  assert.ok(await flips(host) > from + 100, 'the host\'s game kept running');
+  assert.deepEqual(troubles(host), [], 'no error on the host\'s page');
+  // The host's junk on the second page is dropped as well.
+  await host.evaluate(() => {
+    const channel = window.rebondoPeer.connection().dataChannel;
+    const bad = [[1], [1, 1], [1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0], [1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 0],
+                 [1, 1, 0x3f, 1, 0, 0, 2, 0, 1, 0, 2, 0, 0, 0], [2, 0], [1, 2, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0]];
+    for (const b of bad) channel.send(new Uint8Array(b));
+    channel.send('U1');
+    channel.send(new Uint8Array(100000));
+  });
+  await sleep(500);
+  assert.deepEqual(troubles(guest), [], 'no error on the second page');
+  await sameStillPicture(host, guest, 'after the junk');
+  assert.deepEqual(await pressOn(guest, host, [UP], 2), [[UP, true], [UP, false]], 'the second player still plays');
+});
+
+test('leave, then a new invitation: the host sees it, the old link no longer joins, a phone joins the new one', async () => {
+  await guest.click('aria/Leave[role="button"]');
+  await statusIs(host, 'Second player left', GONE_MS);
+  await messageHas(guest, /left/);
+  await guest.close();
+
+  const old = link;
+  link = await invite(host);
+  assert.notEqual(link, old);
+  const stale = await guestDevice.open({ url: old });
+  await messageHas(stale, /no longer open/);
+  await stale.close();
+
+  guest = await joinAs(guestDevice, host, link, PHONE);
+  const found = await controls(guest);
+  assert.deepEqual(Object.keys(found).sort(), [...GUEST_TOUCH].sort(), 'on a touch screen: the right paddle and Leave');
+  const field = await guest.$eval('#screen', (c) => { const r = c.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; });
+  for (const [name, box] of Object.entries(found)) {
+    assert.ok(box.x >= field[2] || box.x + box.width <= field[0] || box.y >= field[3] || box.y + box.height <= field[1],
+              `"${name}" leaves the field uncovered`);
+  }
+  assert.deepEqual(await takenAfter(host, 4, async () => {
+    await tap(guest, 'Right paddle up');
+    await tap(guest, 'Right paddle down');
+  }), [[UP, true], [UP, false], [DOWN, true], [DOWN, false]]);
+
+  // A closed second page is seen as gone.
+  await guest.close();
+  await statusIs(host, 'Second player left', GONE_MS);
+});
+
+test('the host\'s game ends, then its page closes: the second page says each', async () => {
+  link = await invite(host);
+  guest = await joinAs(guestDevice, host, link);
+  await host.keyboard.press('b');
+  await screenIs(host, 'play');
+  await host.keyboard.press('Space');
+  await screenIs(host, 'ended');
+  await messageHas(guest, /ended/, GONE_MS);
+  await host.close();
+  await messageHas(guest, /host has left/, GONE_MS);
+  assert.deepEqual(troubles(guest), []);
+});
+
+test('no signalling server: the page says so in one line and the game goes on alone', async () => {
+  // The driver's own server serves the site's files only.
+  const alone = await startBrowser(siteDir);
+  try {
+    const page = await alone.open({ setup: { fn: recordHost } });
+    await screenIs(page, 'menu');
+    await page.click('aria/Invite a second player[role="button"]');
+    await statusIs(page, 'No signalling server answers: the game goes on alone.');
+    await page.keyboard.press('b');
+    await screenIs(page, 'play');
+  } finally {
+    await alone.stop();
+  }
+});
