@@ -9,10 +9,17 @@
 // them (nothing steers the paddles here). Then one page is held in the menu,
 // in a match and hidden behind another tab, and bench/cpu measures what
 // Chromium's processes (the browser and all its children) use in each.
+// Then, RUNS times in a browser of its own (a fresh profile), the first menu
+// flip after the page's navigation began: on a first visit, and on repeat
+// visits once the site is kept, its service worker stopped before each as
+// after a while away: with the server answering at once, SLOW_MS late and
+// never.
 // Prints one Markdown row, with the ratios against the desktop's floor given
 // on the command line:
-//   video | floor | match (ratio) | practice (ratio) | page to first menu flip | - | serves |
-//   cores: menu, match; hidden
+//   video | floor | match (ratio) | practice (ratio) | page to first menu flip:
+//   first visit; repeat visits, quick, slow, silent | - | serves | cores: menu, match; hidden
+// and a line with the pauses' cost: the ms per pause spent waiting in
+// message-channel turns rather than asleep.
 // Usage: node bench/web.mjs SITE_DIR FLOOR_MS FRAMES RUNS
 import { execFile } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
@@ -28,18 +35,18 @@ if (!site || !(floor > 0) || !(frames >= 10) || !(runs >= 1)) {
   process.exit(2);
 }
 const SERVE_MS = 1000;  // a period this long held a serve pause
+const SLOW_MS = 2500;   // a slow server's answers
 
 // Runs in the page before its scripts.
 function recorder(key, code, frames, serveMs) {
   const press = (k, c) => {
     for (const type of ['keydown', 'keyup']) window.dispatchEvent(new KeyboardEvent(type, { key: k, code: c }));
   };
-  const r = window.rebondoBench = { first: 0, periods: [], serves: 0, done: false, last: 0 };
+  const r = window.rebondoBench = { periods: [], serves: 0, done: false, last: 0 };
   window.rebondoTestHooks = {
     onFlip(n) {
       const t = performance.now();
       if (n === 1) {
-        r.first = t;  // since the page's navigation began
         press(key, code);
       } else if (n > 3 && !r.done) {
         if (t - r.last >= serveMs) r.serves++;
@@ -87,25 +94,64 @@ async function cpuRun(browser) {
   return `${figures[0]}, ${figures[1]}; hidden ${figures[2]}`;
 }
 
+// The page's time at its first flip, since its navigation began.
+function firstFlip() {
+  window.rebondoTestHooks = { onFlip(n) { if (n === 1) window.rebondoFirst = performance.now(); } };
+}
+const firstFlipOf = async (page) => {
+  await page.waitForFunction(() => window.rebondoFirst, { timeout: 30000 });
+  return page.evaluate(() => window.rebondoFirst);
+};
+
+// First visit, then repeat visits: [first, quick, slow, silent] in ms.
+async function visits() {
+  const browser = await startBrowser(site);
+  try {
+    const page = await browser.open({ worker: true, setup: { fn: firstFlip } });
+    const times = [await firstFlipOf(page)];
+    await page.waitForFunction(async () => navigator.serviceWorker.controller &&
+                                             (await caches.keys()).length > 0, { timeout: 30000 });
+    const cdp = await page.createCDPSession();
+    await cdp.send('ServiceWorker.enable');
+    for (const hold of [0, SLOW_MS, Infinity]) {
+      await cdp.send('ServiceWorker.stopAllWorkers');
+      browser.hold(hold);
+      await page.reload({ waitUntil: 'domcontentloaded' });
+      times.push(await firstFlipOf(page));
+    }
+    return times;
+  } finally {
+    await browser.stop();
+  }
+}
+
 const browser = await startBrowser(site);
+const results = { match: [], practice: [], serves: 0, spun: 0, pauses: 0 };
+let cpu;
 try {
-  const results = { match: [], practice: [], first: [], serves: 0 };
   for (let i = 0; i < runs; i++) {
     for (const [mode, key, code] of [['match', 'b', 'KeyB'], ['practice', 'q', 'KeyQ']]) {
       const page = await browser.open({ setup: { fn: recorder, args: [key, code, frames, SERVE_MS] } });
       await page.waitForFunction(() => window.rebondoBench.done, { timeout: 0, polling: 500 });
       const r = await page.evaluate(() => window.rebondoBench);
+      const pace = await page.evaluate(() => window.Module.pace());
       await page.close();
       results[mode].push(median(r.periods));
-      results.first.push(r.first);
       results.serves += r.serves;
+      results.spun += pace.spun;
+      results.pauses += pace.pauses;
     }
   }
-  const ma = median(results.match), pr = median(results.practice);
-  const cpu = await cpuRun(browser);
-  console.log(`| Chromium headless | ${floor.toFixed(3)} | ${ma.toFixed(3)} (${(ma / floor).toFixed(3)}) | ` +
-              `${pr.toFixed(3)} (${(pr / floor).toFixed(3)}) | ${median(results.first).toFixed(1)} | - | ` +
-              `${results.serves} | ${cpu} |`);
+  cpu = await cpuRun(browser);
 } finally {
   await browser.stop();
 }
+const first = [[], [], [], []];
+for (let i = 0; i < runs; i++) (await visits()).forEach((ms, k) => first[k].push(ms));
+const [visit, quick, slow, silent] = first.map((v) => median(v).toFixed(1));
+const ma = median(results.match), pr = median(results.practice);
+console.log(`| Chromium headless | ${floor.toFixed(3)} | ${ma.toFixed(3)} (${(ma / floor).toFixed(3)}) | ` +
+            `${pr.toFixed(3)} (${(pr / floor).toFixed(3)}) | ${visit}; kept: ${quick}, slow ${slow}, silent ${silent} | - | ` +
+            `${results.serves} | ${cpu} |`);
+console.log(`Browser pauses: ${(results.spun / results.pauses).toFixed(3)} ms each in channel turns, ` +
+            `over ${results.pauses} pauses`);

@@ -43,6 +43,7 @@
 #     the warnings, and BUILD_TYPE when none is given.
 get_filename_component(REBONDO_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../src" ABSOLUTE)
 get_filename_component(REBONDO_TOOLS_DIR "${CMAKE_CURRENT_LIST_DIR}/../tools/native" ABSOLUTE)
+include("${CMAKE_CURRENT_LIST_DIR}/key_help.cmake")
 
 macro(rebondo_cxx_defaults build_type)
   set(CMAKE_CXX_STANDARD 17)
@@ -100,4 +101,24 @@ function(rebondo_game target sdl)
   endforeach()
   target_include_directories(${target} PUBLIC "${REBONDO_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC ${sdl})
+  if("options" IN_LIST parts)
+    rebondo_key_help_header()
+    target_include_directories(${target} PRIVATE "${CMAKE_BINARY_DIR}/generated")
+  endif()
+endfunction()
+
+# --help's key help (options.cpp) as generated/key_help.h, written again
+# when src/key_help.tsv changes.
+function(rebondo_key_help_header)
+  rebondo_key_help(text help)
+  string(REPLACE "\\" "\\\\" help "${help}")
+  string(REPLACE "\"" "\\\"" help "${help}")
+  string(REGEX REPLACE "\n$" "" help "${help}")
+  string(REPLACE "\n" "\\n\"\n    \"" help "${help}")
+  string(CONCAT header
+         "// Written by cmake/key_help.cmake from src/key_help.tsv: edit that file.\n"
+         "#ifndef REBONDO_KEY_HELP_H\n#define REBONDO_KEY_HELP_H\n\n"
+         "static const char kKeyHelp[] =\n    \"${help}\\n\";\n\n#endif\n")
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/key_help.h" CONTENT "${header}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${REBONDO_KEY_HELP_FILE}")
 endfunction()

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "options.h"
 
+#include "key_help.h"  // written by the build from src/key_help.tsv
 #include "rebondo.h"
 
 #include <cstring>
@@ -101,16 +102,13 @@ std::string usage_text()
            "A ball bounces in a " + std::to_string(kScreenW) + " x " + std::to_string(kScreenH)
            + " window; paddles send it back.\n"
            "\n"
-           "  --scale N   show the window N times larger, every pixel an N x N block\n"
-           "              (N from " + low + " to " + high + "; default " + low
+           "  --scale N     show the window N times larger, every pixel an N x N block\n"
+           "                (N from " + low + " to " + high + "; default " + low
            + ", or REBONDO_SCALE=N)\n"
-           "  --fullscreen  start in full screen (or REBONDO_FULLSCREEN=1): the field as\n"
-           "              large as whole blocks fit, centred on black\n"
-           "  --help      print this help and exit\n"
-           "  --version   print the version and exit\n"
-           "\n"
-           "Menu: B two-paddle match, Q wall practice, Y quit.\n"
-           "Play: Q/A left paddle, Up/Down right paddle, Space quit.\n"
-           "Alt+Enter or F11: full screen or back to the window, at any time.\n"
+           "  --fullscreen  start in full screen (or REBONDO_FULLSCREEN=1): the field at\n"
+           "                the largest whole scale that fits, centred on black\n"
+           "  --help        print this help and exit\n"
+           "  --version     print the version and exit\n"
+           "\n" + kKeyHelp + "\n"
            "The images are read from data/ in the folder rebondo is started from.\n";
 }

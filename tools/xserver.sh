@@ -12,9 +12,9 @@
 #   window=$(xserver_window "$pid")
 #   xserver_press_until_exit "$pid" y
 #
-#   xserver_start               start Xvfb as tools/xvfb does (640x480, depth 24)
-#                               and export DISPLAY; non-zero with a message if it
-#                               does not start
+#   xserver_start [SIZE]        start Xvfb as tools/xvfb does (SIZE WIDTHxHEIGHT,
+#                               default 640x480, depth 24) and export DISPLAY;
+#                               non-zero with a message if it does not start
 #   xserver_stop                stop that Xvfb; safe to call twice, or when none
 #                               was started
 #   xserver_window PID [S]      wait up to S seconds (default 20) for a visible
@@ -50,7 +50,7 @@ xserver_start() {
   xserver_stop
   xserver_dir=$(mktemp -d) || return 1
   # Xvfb writes the display number to descriptor 3 once it accepts clients.
-  "$xserver_tools/xvfb" 3 3>"$xserver_dir/display" >"$xserver_dir/xvfb.log" 2>&1 &
+  "$xserver_tools/xvfb" 3 ${1:+"$1"} 3>"$xserver_dir/display" >"$xserver_dir/xvfb.log" 2>&1 &
   xserver_xvfb_pid=$!
   for _ in $(seq 200); do
     # The file may not exist yet: the background job's shell creates it.

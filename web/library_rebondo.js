@@ -7,12 +7,17 @@
 //
 // Pauses: the game's loops never return, so a pause hands the thread back
 // to the browser (Asyncify), which handles its events meanwhile, and the
-// game resumes when it is over. A pause sleeps on a timer for its whole
-// milliseconds, rounded (a timer fires a little late, never early: 3 ms
-// take about 3.2), and waits for whatever is left, if anything, in turns
-// through a message channel. Sleeping to the nearest millisecond rather
-// than spinning through the last one keeps a play frame within 10 % of the
-// desktop's while the page sleeps through nearly all of it.
+// game resumes when it is over. A pause is paced against the time it should
+// end, its deadline, not only its length: a timer takes whole milliseconds
+// and fires a little late, never early (3 ms take about 3.25), so each pause
+// asks its timer for the whole milliseconds that land nearest the deadline,
+// by the lateness its timers have shown so far, and waits for whatever is
+// left, if anything, in turns through a message channel: the only spinning,
+// counted in `spun`. What a pause overran its deadline by is taken from the
+// next one of the same length (up to one timer's step, CARRY_MS; the serve
+// pause keeps its whole length), so that timers' lateness does not add up
+// frame after frame: over a run, the game's frames last their pauses, as on
+// the desktop, while the page sleeps through nearly all of them.
 //
 // Updates: an update of the screen that no pause has preceded since the
 // last one (the menu loop, which has no pause) waits for the browser's next
@@ -40,6 +45,12 @@ mergeInto(LibraryManager.library, {
     context: null,
     image: null,      // the canvas's pixels, a view of the game's memory
     flips: 0,
+    CARRY_MS: 1,      // at most this much of a pause's overrun is taken from the next
+    late: 0,          // how far the last pause overran its deadline
+    lastPause: 0,     // its length: only a pause as long takes the overrun back
+    timerLate: 0.25,  // how late a timer fires, on average (ms), learnt as they fire
+    spun: 0,          // ms that pauses have waited in channel turns rather than asleep
+    pauses: 0,
 
     // Runs fn on the browser's next turn, after the events already queued.
     nextTurn: function(fn) {
@@ -51,12 +62,18 @@ mergeInto(LibraryManager.library, {
     // keep their delay however they follow each other; a timeout set from a
     // timeout's callback is stretched to 4 ms after a few in a row, so where
     // there is no scheduler the timeout is set from a channel turn.
+    // Each firing teaches how late timers fire (a moving average, a stall
+    // of the whole page counted as one step at most).
     later: function(fn, ms) {
-      var R = RebondoWeb;
+      var R = RebondoWeb, due = performance.now() + ms;
+      var fired = function() {
+        R.timerLate += (Math.min(performance.now() - due, 1) - R.timerLate) / 16;
+        fn();
+      };
       if (typeof scheduler !== 'undefined' && scheduler.postTask) {
-        scheduler.postTask(function() { R.resume(fn); }, { delay: ms });
+        scheduler.postTask(function() { R.resume(fired); }, { delay: ms });
       } else {
-        R.nextTurn(function() { setTimeout(R.resume, ms, fn); });
+        R.nextTurn(function() { setTimeout(R.resume, ms, fired); });
       }
     },
 
@@ -176,6 +193,7 @@ mergeInto(LibraryManager.library, {
     document.addEventListener('visibilitychange', R.onVisibility);
     // The page's on-screen controls press and release the game's keys
     // through the same queue as the keyboard: Module.gameKey(symbol, down).
+    Module['pace'] = function() { return { pauses: R.pauses, spun: R.spun }; };
     Module['gameKey'] = function(sym, down) { R.input.push((down ? R.kinds.keyDown : R.kinds.keyUp) << 16 | sym); };
   },
 
@@ -263,18 +281,32 @@ mergeInto(LibraryManager.library, {
     return RebondoWeb.now();
   },
 
+  // A pause of ms, paced against its deadline (see the top of this file).
+  // Module.pace() tells the benchmark what the pauses cost: how many there
+  // were and the ms they spent in channel turns.
   rebondo_web_sleep__deps: ['$RebondoWeb'],
   rebondo_web_sleep: function(ms) {
     var R = RebondoWeb;
     return Asyncify.handleSleep(function(wakeUp) {
-      var end = R.now() + ms;
+      var carry = ms === R.lastPause ? Math.min(R.late, R.CARRY_MS) : 0;
+      var end = R.now() + ms - carry, turnsFrom = null;
+      R.lastPause = ms;
       R.yielded = true;
       var step = function() {
-        var left = end - R.now(), whole = Math.round(left);
-        if (R.hiddenAt !== null) R.parked = step;
-        else if (whole >= 1) R.later(step, whole);
-        else if (left > 0) R.nextTurn(step);
-        else wakeUp(0);
+        var now = R.now(), left = end - now, whole = Math.round(left - R.timerLate);
+        if (R.hiddenAt !== null) {
+          R.parked = step;
+        } else if (whole >= 1 && turnsFrom === null) {
+          R.later(step, whole);
+        } else if (left > 0) {
+          if (turnsFrom === null) turnsFrom = now;
+          R.nextTurn(step);
+        } else {
+          if (turnsFrom !== null) R.spun += now - turnsFrom;
+          R.pauses++;
+          R.late = now - end;
+          wakeUp(0);
+        }
       };
       step();
     });

@@ -8,12 +8,13 @@
 # manifest.webmanifest, sw.js, rebondo.js, rebondo.wasm, data/*.bmp, the
 # icons of web/icons/, the second player's style and settings (peer.css,
 # peer.json) and, from npm as web/server/package-lock.json pins them
-# (tools/setup web installs them), PeerJS's client peerjs.min.js and the QR
-# encoder qrcode.js; every file rw-r--r--. The page gets
-# the names of the images it fetches from DATA and the screen's size from
-# HEADER (kScreenW, kScreenH), so neither is written twice. The service
-# worker gets the list of the site's files and a digest of them and of itself,
-# which names its cache: a site built from other files is kept apart, whole.
+# (tools/setup web installs them), PeerJS's client peerjs.min.js with its
+# licence and the QR encoder qrcode.js; every file rw-r--r--. The page gets the names of the
+# images it fetches from DATA, the screen's size from HEADER (kScreenW,
+# kScreenH) and its keys table from src/key_help.tsv, so none of them is
+# written twice, and the list of its modules, to fetch at once. The service worker gets the list of the site's files and a
+# digest of them and of itself, which names its cache: a site built from
+# other files is kept apart, whole.
 set(mode FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ MESSAGE_NEVER)
 file(REMOVE_RECURSE "${SITE}")
 file(GLOB images "${DATA}/*.bmp")
@@ -36,9 +37,19 @@ foreach(file "peerjs/dist/peerjs.min.js" "qrcode-generator/dist/qrcode.js")
   file(INSTALL "${copy}" DESTINATION "${SITE}" ${mode})
   file(REMOVE "${copy}")
 endforeach()
+# PeerJS's licence beside its client (the QR encoder's is at the top of its file).
+file(INSTALL "${npm}/peerjs/LICENSE" DESTINATION "${SITE}" RENAME peerjs.min.js.LICENSE.txt ${mode})
 file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
 file(GLOB page "${WEB}/page/*.js")
+list(SORT page)
 file(INSTALL ${page} DESTINATION "${SITE}/page" ${mode})
+# The page asks for all its modules and the game's script at once, rather
+# than each as the one before it is read.
+set(PRELOADS "<link rel=\"preload\" href=\"rebondo.js\" as=\"script\">")
+foreach(module ${page})
+  get_filename_component(name "${module}" NAME)
+  string(APPEND PRELOADS "\n<link rel=\"modulepreload\" href=\"page/${name}\">")
+endforeach()
 
 set(IMAGES "")
 set(sep "")
@@ -55,6 +66,8 @@ endforeach()
 if(NOT IMAGES OR NOT SCREEN_W OR NOT SCREEN_H)
   message(FATAL_ERROR "site.cmake: no images in ${DATA}, or no kScreenW/kScreenH in ${HEADER}")
 endif()
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/key_help.cmake")
+rebondo_key_help(html KEY_ROWS)
 get_filename_component(page "${SITE}/../index.html" ABSOLUTE)
 configure_file("${WEB}/index.html" "${page}" @ONLY)
 file(INSTALL "${page}" DESTINATION "${SITE}" ${mode})

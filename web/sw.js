@@ -2,14 +2,17 @@
 // SPDX-License-Identifier: MIT
 //
 // The site's service worker: on the first visit it keeps every file of the
-// site in one cache, then answers the page from there, so the game loads and
-// plays with the network off. The site's build (site.cmake) writes in the
-// list of files and a digest of them: a new build's worker fills a cache of
-// its own, whole, while the old one still serves; it takes over only when
-// the page asks (index.html does so before it starts the game) or when no
-// page of the old build is open, and then deletes the old cache. So no page
-// ever mixes the files of two builds. Everything is relative to the worker's own
-// folder: the site works from any folder of a server.
+// site in one cache, then answers the page from there, so the game starts at
+// once on every later visit, whatever the network does, and plays with the
+// network off. The site's build (site.cmake) writes in the list of files and
+// a digest of them: a newer build's worker, found by the browser or by the
+// page beside the game, fills a cache of its own, whole, while the old one
+// still serves, then waits. The next page that loads takes it over before
+// its game starts (web/page/update.js) and loads again from it; the newer
+// worker then deletes the old cache. So no page ever mixes the files of two
+// builds, and a kept game is never more than one visit behind. Everything is
+// relative to the worker's own folder: the site works from any folder of a
+// server.
 'use strict';
 const BUILD = '@BUILD@';
 const FILES = [
@@ -20,9 +23,11 @@ const PREFIX = 'rebondo ' + self.registration.scope + ' ';
 const CACHE = PREFIX + BUILD;
 
 self.addEventListener('install', (event) => {
-  // Straight from the server, past the browser's HTTP cache: all of one build.
-  event.waitUntil(caches.open(CACHE).then((cache) =>
-    cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' })))));
+  // Straight from the server, past the browser's HTTP cache: all of one
+  // build, or nothing (a worker that cannot keep every file is dropped).
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' }))))
+    .catch((e) => caches.delete(CACHE).then(() => { throw e; })));
 });
 
 self.addEventListener('activate', (event) => {

@@ -30,5 +30,6 @@ set_source_files_properties("${CMAKE_BINARY_DIR}/rebondo.rc" PROPERTIES OBJECT_D
 
 # For packaging/make-win64: the players' README (line ends are made
 # Windows' there) and the version that names the zip.
+rebondo_key_help(text KEY_HELP)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/README.txt.in" README.txt @ONLY)
 file(WRITE "${CMAKE_BINARY_DIR}/version.txt" "${PROJECT_VERSION}")

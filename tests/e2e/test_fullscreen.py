@@ -75,12 +75,14 @@ class FullScreenTest(unittest.TestCase):
         self.assertTrue(xgame.wait_until(lambda: self.look(game, frame, full),
                                          timeout=xgame.START_TIMEOUT), what + ": " + self.problem)
 
-    def size(self, game):
-        """The size of the game's visible window, found again each time: the
-        SDL2-backed library may replace or hide the first window it opens."""
+    def size(self, game, full):
+        """The size of the game's visible window (in full screen the whole
+        window's, which has no frame even under Wine; else its client
+        area's), the window found again each time: the SDL2-backed library
+        may replace or hide the first window it opens."""
         try:
             game.find_window(self.server)
-            return game.client_size(self.server)
+            return game.window_size(self.server) if full else game.client_size(self.server)
         except (subprocess.CalledProcessError, AssertionError):
             return None
 
@@ -89,16 +91,15 @@ class FullScreenTest(unittest.TestCase):
         window, points at it so that the next keys go there."""
         size = SCREEN if full else (xgame.SCREEN_W * game.scale, xgame.SCREEN_H * game.scale)
         self.server.key(key)
-        self.assertTrue(xgame.wait_until(lambda: self.size(game) == size, timeout=xgame.START_TIMEOUT),
+        self.assertTrue(xgame.wait_until(lambda: self.size(game, full) == size, timeout=xgame.START_TIMEOUT),
                         "%s did not switch to %s" % (key, "full screen" if full else "the window"))
-        self.assertEqual(game.client_size(self.server), size)
         game.point_at(self.server)
 
     def play(self, args, env, n, menu_key):
         game = xgame.Game(GAME, self.folder, dict(self.server.env(), **env), args, scale=n)
         self.addCleanup(game.__exit__, None, None, None)
         self.assertIsNotNone(game.find_window(self.server), "the game ended before its window showed")
-        self.assertTrue(xgame.wait_until(lambda: self.size(game) == SCREEN, timeout=xgame.START_TIMEOUT),
+        self.assertTrue(xgame.wait_until(lambda: self.size(game, True) == SCREEN, timeout=xgame.START_TIMEOUT),
                         "not started in full screen")
         self.shows(game, self.menu, True, "the menu in full screen")
 

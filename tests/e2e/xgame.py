@@ -416,11 +416,16 @@ class Game:
         """Where the game's picture starts in its X window."""
         return (WINE_BORDER, WINE_BORDER + WINE_CAPTION) if self.windows else (0, 0)
 
+    def window_size(self, server):
+        """The size of the game's X window, a frame that Wine draws included
+        (a full-screen window has none)."""
+        info = server.run("xwininfo", "-id", str(self.window))
+        return (int(re.search(r"Width: (\d+)", info).group(1)),
+                int(re.search(r"Height: (\d+)", info).group(1)))
+
     def client_size(self, server):
         """The size of the window's client area, read from its X window."""
-        info = server.run("xwininfo", "-id", str(self.window))
-        width = int(re.search(r"Width: (\d+)", info).group(1))
-        height = int(re.search(r"Height: (\d+)", info).group(1))
+        width, height = self.window_size(server)
         if self.windows:
             return width - 2 * WINE_BORDER, height - 2 * WINE_BORDER - WINE_CAPTION
         return width, height

@@ -53,7 +53,10 @@ export function readBmp(bytes) {
 
 // Pixels whose 5-6-5 value differs (the screen is 16-bit; SDL 1.2 widens
 // it with the low bits zero, sdl12-compat may fill them), and the first.
+// Both must be whole screens: a short one would match black pixels.
 export function compare(expected, rgb) {
+  assert.equal(expected.length, W * H * 3, `the expected screen has ${expected.length / 3} pixels, not ${W} x ${H}`);
+  assert.equal(rgb.length, W * H * 3, `the screen has ${rgb.length / 3} pixels, not ${W} x ${H}`);
   let differing = 0, first = null;
   const same = (a, b, bits) => (a >> bits) === (b >> bits);
   for (let i = 0; i < W * H; i++) {

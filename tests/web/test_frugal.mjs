@@ -3,8 +3,9 @@
 //
 // How the browser version spends its time: the menu redraws at the
 // display's rate and still answers a key at its next turn, each play frame
-// keeps its own pause, and a hidden page stops the game's time until it
-// shows again. Counted in flips and compared in pixels, never timed against
+// keeps its own pause and sleeps through it (the page is idle meanwhile,
+// not spinning), and a hidden page stops the game's time until it shows
+// again. Counted in flips, idle callbacks and pixels, never timed against
 // the machine: what the game costs is bench/run's to measure.
 //   node test_frugal.mjs SITE_DIR
 import assert from 'node:assert/strict';
@@ -18,7 +19,10 @@ if (!siteDir) {
   process.exit(2);
 }
 const TIMEOUT_MS = 30000;
+const FRAME_MS = 3;      // a play frame's pause
+const CARRY_MS = 1;      // at most this much of a pause's overrun is taken from the next
 const SERVE_MS = 1500;   // the serve pause
+const IDLE_EVERY = 10;   // play frames: the page is idle at least once in so many
 const HIDDEN_MS = 2000;  // how long a page stays hidden
 const AFTER = 6;         // flips compared after a hidden page shows again
 
@@ -26,14 +30,15 @@ let browser;
 before(async () => { browser = await startBrowser(siteDir); });
 after(async () => { await browser?.stop(); });
 
-// Runs in the page before its scripts. Keeps each flip's time, counts the
-// display frames from the first flip on, acts on `plan` (at flip N, or
+// Runs in the page before its scripts. Keeps each flip's time and the idle
+// callbacks run by then, counts the display frames from the first flip on, acts on `plan` (at flip N, or
 // 'shown' when the page shows again: a list of [DOM event type, key, code])
 // and copies the canvas at the flips in `snap`, at the first key a player
 // presses and the flip after it, and as the page hides and `after` flips
 // later.
 function recorder(plan, snap, after) {
-  const r = window.rebondoTest = { times: [], frames: 0, pictures: {}, seen: [], keyFlip: 0 };
+  const r = window.rebondoTest = { times: [], idle: [], idled: 0, frames: 0, pictures: {}, seen: [], keyFlip: 0 };
+  const idle = () => { r.idled++; requestIdleCallback(idle); };
   const picture = () => {
     const canvas = document.getElementById('screen');
     const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -68,7 +73,11 @@ function recorder(plan, snap, after) {
   window.rebondoTestHooks = {
     onFlip(n) {
       r.times.push(performance.now());
-      if (n === 1) requestAnimationFrame(frame);
+      r.idle.push(r.idled);
+      if (n === 1) {
+        requestAnimationFrame(frame);
+        requestIdleCallback(idle);
+      }
       act(plan[n]);
       if (snap.includes(n) || (r.keyFlip && n === r.keyFlip + 1)) r.pictures[n] = picture();
     },
@@ -125,18 +134,30 @@ test('menu: one flip per display frame, and a key answered at the next flip', ()
   console.log(`  ${since} menu flips in ${frames} display frames; B after flip ${keyFlip}, the match at the next`);
 }));
 
-test('play: every frame keeps its own pause, the serve its 1.5 s', () => withPage({ 1: B }, [], async (page) => {
+test('play: every frame keeps its own pause, asleep; the serve its 1.5 s', () => withPage({ 1: B }, [], async (page) => {
   await flips(page, 307);
-  const { times } = await state(page);
+  const { times, idle } = await state(page);
   // Flips 3 to 306 are play frames with no serve between them; the period
-  // up to flip 307 holds the serve pause. The page's clock ticks in 0.1 ms.
+  // up to flip 307 holds the serve pause. A pause that overran its end is
+  // taken back from the next one, up to CARRY_MS: each frame keeps at least
+  // its pause less that, and all of them together their pauses less that
+  // once. The page's clock ticks in 0.1 ms.
   const periods = [];
   for (let n = 3; n < 306; n++) periods.push(times[n] - times[n - 1]);
   const least = Math.min(...periods);
-  assert.ok(least >= 2.9, `a play frame lasted ${least.toFixed(2)} ms, less than its 3 ms pause`);
+  assert.ok(least >= FRAME_MS - CARRY_MS, `a play frame lasted ${least.toFixed(2)} ms, with no pause of its own`);
+  const played = times[305] - times[2];
+  assert.ok(played >= periods.length * FRAME_MS - CARRY_MS - 0.2,
+            `${periods.length} play frames lasted ${played.toFixed(1)} ms, less than their pauses`);
+  // Asleep: the browser finds the page idle between frames; a pause that
+  // spun through its time, in turns or in a loop, would leave it no idle time.
+  const idled = idle[305] - idle[2];
+  assert.ok(idled >= periods.length / IDLE_EVERY,
+            `the page was idle ${idled} times in ${periods.length} play frames: the pauses do not sleep`);
   const serve = times[306] - times[305];
   assert.ok(serve >= SERVE_MS, `the serve's frame lasted ${serve.toFixed(1)} ms`);
-  console.log(`  ${periods.length} play frames, the shortest ${least.toFixed(2)} ms; the serve's ${serve.toFixed(1)} ms`);
+  console.log(`  ${periods.length} play frames in ${played.toFixed(1)} ms, the shortest ${least.toFixed(2)} ms, ` +
+              `the page idle ${idled} times; the serve's ${serve.toFixed(1)} ms`);
 }));
 
 // The page's first hiding and showing, as the recorder saw them.

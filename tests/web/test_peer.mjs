@@ -4,11 +4,12 @@
 // A second player on another device: two headless Chromium browsers, the
 // host's and the second player's (a desktop, then a phone), through the
 // site's own server (web/server/serve.mjs --lan, as tools/play web --lan
-// starts it), WebRTC between them. Run inside tests/web/in-netns, a network
+// starts it), WebRTC between them. Run inside tools/in-netns, a network
 // of its own: the server's --lan address is the veth's.
-//   tests/web/in-netns node test_peer.mjs SITE_DIR ROOT
+//   tools/in-netns node test_peer.mjs SITE_DIR ROOT
 // The tests follow one another in one session, each from where the last one
-// left the pages: a node:test file, run in order.
+// left the pages: a node:test file, run in order. REBONDO_PICTURES=DIR also
+// writes the host's page and a phone joined to it as DIR/second-player.png.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -22,7 +23,7 @@ import { TIMEOUT_MS } from './replay.mjs';
 
 const [siteDir, root] = process.argv.slice(2);
 if (!root) {
-  console.error('usage: tests/web/in-netns node test_peer.mjs SITE_DIR ROOT');
+  console.error('usage: tools/in-netns node test_peer.mjs SITE_DIR ROOT');
   process.exit(2);
 }
 const GONE_MS = 5000;   // a closed page, or the host's game's end, is told within this
@@ -137,6 +138,23 @@ const pressOn = (device, host, syms, count) => takenAfter(host, count, async () 
   for (const sym of syms) await device.keyboard.press(DOM_KEYS[sym]);
 });
 
+// The host's page and the second device's, side by side in one picture
+// (ImageMagick's convert), the phone's at its CSS pixels' size.
+async function sideBySide(host, guest, file) {
+  const dir = mkdtempSync(join(tmpdir(), 'rebondo-pictures-'));
+  try {
+    await host.screenshot({ path: join(dir, 'host.png') });
+    await guest.screenshot({ path: join(dir, 'guest.png') });
+    const r = spawnSync('convert', [join(dir, 'host.png'), '(', '-size', '16x1', 'xc:#444', ')',
+                                    '(', join(dir, 'guest.png'), '-resize', `${PHONE.width}x`, ')',
+                                    '-background', '#444', '-gravity', 'center', '+append', '-strip', file],
+                        { encoding: 'utf8' });
+    assert.equal(r.status, 0, r.stderr);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 // Page errors and console errors, which the junk must not cause.
 const troubles = (page) => page.console.filter((m) => m.type === 'error' || m.type === 'pageerror');
 
@@ -161,8 +179,11 @@ after(async () => {
   server?.stop();
 });
 
-test('invite: a join link with 128 random bits, the same link in a QR code that zbar reads, a status line', async () => {
+test('invite: PeerJS loaded only then; a join link with 128 random bits, the same link in a QR code that zbar reads, a status line', async () => {
+  const engine = () => host.evaluate(() => [typeof window.Peer, typeof window.qrcode]);
+  assert.deepEqual(await engine(), ['undefined', 'undefined'], 'the game started without PeerJS and the QR encoder');
   link = await invite(host);
+  assert.deepEqual(await engine(), ['function', 'function']);
   assert.match(link, JOIN_URL);
   assert.equal(JOIN_URL.exec(link)[1].length, 32, 'a secret of 32 hex digits');
   assert.ok(link.startsWith(server.url), `${link} is on the page's own server`);
@@ -184,7 +205,8 @@ test('join: the second page shows the host\'s menu, pixel for pixel, and says it
   guest = await joinAs(guestDevice, host, link);
   await messageHas(guest, /menu/);
   await sameStillPicture(host, guest, 'menu');
-  assert.deepEqual(Object.keys(await controls(guest)), ['Leave'], 'a desktop second page: only Leave');
+  assert.deepEqual(Object.keys(await controls(guest)).sort(), ['Full screen', 'Leave'],
+                   'a desktop second page: Leave and Full screen');
 });
 
 test('keys: Up and Down from the second device move the host\'s right paddle; B, Q, A, Space, Y do nothing', async () => {
@@ -289,6 +311,7 @@ test('leave, then a new invitation: the host sees it, the old link no longer joi
     await tap(guest, 'Right paddle up');
     await tap(guest, 'Right paddle down');
   }), [[UP, true], [UP, false], [DOWN, true], [DOWN, false]]);
+  if (process.env.REBONDO_PICTURES) await sideBySide(host, guest, join(process.env.REBONDO_PICTURES, 'second-player.png'));
 
   // A closed second page is seen as gone.
   await guest.close();

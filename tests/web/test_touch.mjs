@@ -173,11 +173,12 @@ test('layouts: the menu\'s and play\'s controls; turning re-lays out', async (t)
   });
 });
 
-test('layouts: a desktop browser keeps its page, the keys table and no controls but the invitation', async () => {
+test('layouts: a desktop browser keeps its page, the keys table and no controls but the invitation and Full screen', async () => {
   const page = await s.open();
   try {
     await screenIs(page, 'menu');
-    assert.deepEqual(Object.keys(await controls(page)), [INVITE], 'desktop: no controls but the invitation');
+    assert.deepEqual(Object.keys(await controls(page)), [INVITE, 'Full screen'],
+                     'desktop: no controls but the invitation and Full screen (beside the keys)');
     assert.equal((await layout(page)).keysShown, true, 'desktop: the keys table');
   } finally {
     await page.close();
@@ -231,6 +232,29 @@ test('taps: one press and one release a touch, held or not; two fingers; Quit in
     }
     const text = await page.evaluate(() => document.getElementById('message').textContent);
     assert.equal(text, 'The game has ended. Tap to start again.');
+  } finally {
+    await page.close();
+  }
+});
+
+test('a mouse on a touch screen: Quit ends the game, its release does not start it again; a click does', async () => {
+  const page = await openTouch(s, PHONE);
+  try {
+    let loads = 0;
+    page.on('framenavigated', (frame) => { if (frame === page.mainFrame()) loads++; });
+    const quit = centre((await controls(page)).Quit);
+    await page.mouse.move(quit.x, quit.y);
+    await page.mouse.down();
+    await screenIs(page, 'ended');
+    await page.mouse.up();
+    // A click on the field then loads the game again, once: had the release
+    // of Quit done so, this click would find the menu, and load nothing.
+    const { canvas } = await layout(page);
+    await Promise.all([page.waitForNavigation({ timeout: TIMEOUT_MS }),
+                       page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2)]);
+    await screenIs(page, 'menu');
+    assert.equal(loads, 1, 'the page loaded once, for the click');
+    console.log('  Quit with the mouse ended the game; its release left it ended; a click started it again');
   } finally {
     await page.close();
   }
@@ -309,6 +333,27 @@ const builtWorker = (dir) => {
            files: (/const FILES = \[([^\]]*)\]/.exec(text)[1].match(/'[^']*'/g) || []).length };
 };
 
+// Writes a newer build of the site into `site`: another page and game,
+// marked, through the site's own build script (web/site.cmake).
+function writeNewerBuild(work, site) {
+  const web = join(work, 'web');
+  cpSync(join(root, 'web'), web, { recursive: true });
+  writeFileSync(join(web, 'index.html'),
+                readFileSync(join(web, 'index.html'), 'utf8').replace('<title>', '<meta name="build" content="2">\n<title>'));
+  for (const ending of ['.js', '.wasm']) copyFileSync(game + ending, join(work, 'rebondo' + ending));
+  appendFileSync(join(work, 'rebondo.js'), '\nwindow.rebondoBuild = 2;\n');
+  const r = spawnSync(cmake, [`-DSITE=${site}`, `-DWEB=${web}`, `-DGAME=${join(work, 'rebondo')}`,
+                              `-DDATA=${join(root, 'data')}`, `-DHEADER=${join(root, 'src/rebondo.h')}`,
+                              '-P', join(root, 'web/site.cmake')], { encoding: 'utf8' });
+  assert.equal(r.status, 0, r.stderr);
+}
+
+// Which build's page and game run, once the game shows its menu (across
+// the page's own reloads): the newer build's are marked.
+const buildRunning = (page) => settles(page, () => document.body.dataset.screen === 'menu' && {
+  meta: document.querySelector('meta[name=build]') !== null, script: window.rebondoBuild === 2,
+});
+
 // The canvas, summed: it changes as the game plays.
 const canvasSum = (page) => page.evaluate(() => {
   const c = document.getElementById('screen');
@@ -361,30 +406,19 @@ test('installable from a folder; kept on the first visit, played offline; a newe
     console.log('  offline: the page loaded from the kept site and the match plays');
 
     // A newer build: another page and game, written by the site's own build
-    // script, so its worker has a new digest. The next visit loads the kept
-    // site, finds the new worker, lets it take over while the menu waits,
-    // and starts again on the new site, whole: page and game of one build.
+    // script, so its worker has a new digest. The next visit starts the kept
+    // build at once, page and game, and the newer one is kept whole beside
+    // it; the visit after that starts the newer one, whole.
     await page.setOfflineMode(false);
-    const web = join(work, 'web');
-    cpSync(join(root, 'web'), web, { recursive: true });
-    writeFileSync(join(web, 'index.html'),
-                  readFileSync(join(web, 'index.html'), 'utf8').replace('<title>', '<meta name="build" content="2">\n<title>'));
-    for (const ending of ['.js', '.wasm']) copyFileSync(game + ending, join(work, 'rebondo' + ending));
-    appendFileSync(join(work, 'rebondo.js'), '\nwindow.rebondoBuild = 2;\n');
-    const r = spawnSync(cmake, [`-DSITE=${site}`, `-DWEB=${web}`, `-DGAME=${join(work, 'rebondo')}`,
-                                `-DDATA=${join(root, 'data')}`, `-DHEADER=${join(root, 'src/rebondo.h')}`,
-                                '-P', join(root, 'web/site.cmake')], { encoding: 'utf8' });
-    assert.equal(r.status, 0, r.stderr);
+    writeNewerBuild(work, site);
     const second = builtWorker(site);
     assert.notEqual(second.build, first.build, 'a newer build has a new digest');
     await page.reload({ waitUntil: 'load' });
-    // Once a page's game runs, its page and game are both of one build.
-    const parts = await settles(page, () => {
-      const meta = document.querySelector('meta[name=build]') !== null, script = window.rebondoBuild === 2;
-      return document.body.dataset.screen === 'menu' && (meta || script) ? { meta, script } : null;
-    });
-    assert.deepEqual(parts, { meta: true, script: true }, 'the page and the game of the newer build');
-    await screenIs(page, 'menu');
+    assert.deepEqual(await buildRunning(page), { meta: false, script: false }, 'the next visit: the kept build');
+    await settles(page, async () => (await navigator.serviceWorker.getRegistration())?.waiting?.state === 'installed');
+    await keptCaches(page, second);
+    await page.reload({ waitUntil: 'load' });
+    assert.deepEqual(await buildRunning(page), { meta: true, script: true }, 'the visit after: the newer build');
     const now = await keptCaches(page, second);
     assert.deepEqual(now.filter((k) => k.startsWith('rebondo ')), [now.find((k) => k.endsWith(second.build))],
                      `only the newer build is kept: ${now}`);
@@ -393,7 +427,7 @@ test('installable from a folder; kept on the first visit, played offline; a newe
     await screenIs(page, 'menu');
     assert.equal(await page.evaluate(() => window.rebondoBuild), 2, 'offline, the newer build');
     assert.deepEqual(foreign, [], 'nothing fetched from elsewhere');
-    console.log(`  a newer build (${first.build} -> ${second.build}) replaced the kept site whole; offline it is the newer`);
+    console.log(`  a newer build (${first.build} -> ${second.build}): the next visit ran the kept one, the visit after the newer, whole; offline it is the newer`);
     await page.close();
   } finally {
     await session.stop();
@@ -401,3 +435,19 @@ test('installable from a folder; kept on the first visit, played offline; a newe
   }
 });
 
+
+test('a repeat visit with a server that never answers starts the game from the kept site', async () => {
+  const session = await startBrowser(siteDir);
+  try {
+    const page = await session.open({ worker: true });
+    const kept = await keptCaches(page, builtWorker(siteDir));
+    session.hold(Infinity);
+    await page.reload({ waitUntil: 'load' });
+    await screenIs(page, 'menu');
+    assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null), 'the kept site answers the page');
+    console.log(`  with no answer from the server the game started from "${kept.find((k) => k.startsWith('rebondo '))}"`);
+    await page.close();
+  } finally {
+    await session.stop();
+  }
+});

@@ -120,14 +120,12 @@ const SCREENS = [
 const BURST = { keys: '1:b 20:' + Array(60).fill('q').concat(Array(5).fill('a')).join(','),
                 native: '1:b 20:q,q,q,q,q,a,a,a,a,a', stop: 25 };
 
-let matchTimes = null;
 test('pixels: the canvas equals the Linux build\'s screen, frame by frame', async (t) => {
   for (const c of SCREENS) {
     await t.test(c.name, async () => {
       const expected = nativeScreen(c.keys, c.stop);
-      const { rgb, times, page } = await pageScreen(c.keys, c.stop);
+      const { rgb, page } = await pageScreen(c.keys, c.stop);
       await page.close();
-      if (c.stop === 320) matchTimes = times;
       assert.equal(widenedByShifting(rgb), true, 'the canvas widens 5-6-5 by shifting');
       const { differing, first } = compare(expected, rgb);
       console.log(`  ${c.name}: flip ${c.stop}, keys "${c.keys.length > 40 ? c.keys.slice(0, 40) + '...' : c.keys}": ${differing} pixels differ`);
@@ -148,9 +146,11 @@ test('keys: a burst of 65 presses in one frame, none lost', async () => {
 });
 
 test('pace: a play frame lasts at most 1.10 x the desktop\'s floor', async () => {
-  assert.ok(matchTimes, 'the pixels test of the miss and the serve kept its flip times');
-  // Flips 3 to 300: play frames with no serve pause between them. The
-  // serve's own frame lasts its 1.5 s.
+  // A match of its own, to its first serve (the keys of the pixels test's
+  // miss). Flips 3 to 300: play frames with no serve pause between them.
+  // The serve's own frame lasts its 1.5 s.
+  const { times: matchTimes, page } = await pageScreen('1:b 290:a 306:down', 307);
+  await page.close();
   const periods = [];
   for (let n = 4; n <= 300; n++) periods.push(matchTimes[n - 1] - matchTimes[n - 2]);
   const serve = matchTimes[306] - matchTimes[305];

@@ -13,6 +13,7 @@
 //   ...
 //   const show = await browser.hide(page);          // behind another tab
 //   await show();
+//   browser.hold(2500);     // the server answers 2.5 s late; Infinity: never
 //   await browser.stop();   // always: closes Chromium and the server
 //
 // `replace` serves other bytes in place of a site file (null: a 404), so a
@@ -53,7 +54,8 @@ const TYPES = {
 
 function serve(siteDir, folder) {
   const replaced = new Map();
-  const server = createServer((request, response) => {
+  const held = { ms: 0 };  // how long each answer waits; Infinity: none comes
+  const answer = (request, response) => {
     let path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).slice(1);
     const inside = path.startsWith(folder);
     path = path.slice(folder.length);
@@ -69,17 +71,22 @@ function serve(siteDir, folder) {
     response.writeHead(200, { 'Content-Type': TYPES[extname(path)] || 'application/octet-stream',
                               'Cache-Control': 'no-store' });
     response.end(body);
+  };
+  const server = createServer((request, response) => {
+    if (held.ms === 0) answer(request, response);
+    else if (held.ms !== Infinity) setTimeout(answer, held.ms, request, response);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => resolve({ server, replaced }));
+    server.listen(0, '127.0.0.1', () => resolve({ server, replaced, held }));
   });
 }
 
 export async function startBrowser(siteDir, { folder = '', base = null } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'rebondo-chromium-'));
   const prefix = folder ? `${folder}/` : '';
-  const { server, replaced } = base ? { server: null, replaced: new Map() } : await serve(siteDir, prefix);
+  const { server, replaced, held } = base ? { server: null, replaced: new Map(), held: { ms: 0 } }
+                                         : await serve(siteDir, prefix);
   base ||= `http://127.0.0.1:${server.address().port}/${encodeURI(prefix)}`;
   let chromium = null;
   const stop = async () => {
@@ -91,8 +98,10 @@ export async function startBrowser(siteDir, { folder = '', base = null } = {}) {
       chromium = null;
     }
     if (server) {
-      await new Promise((resolve) => server.close(resolve));
+      // Connections the server holds (hold()) are closed with the rest.
+      const closed = new Promise((resolve) => server.close(resolve));
       server.closeAllConnections?.();
+      await closed;
     }
     rmSync(profile, { recursive: true, force: true });
   };
@@ -109,6 +118,9 @@ export async function startBrowser(siteDir, { folder = '', base = null } = {}) {
     base,
     stop,
     pid: chromium.process().pid,  // Chromium's own: the root of its processes
+    // Holds each answer of the server ms from now on (a slow connection);
+    // Infinity: none comes (a server that never answers); 0: at once again.
+    hold(ms) { held.ms = ms; },
     // Hides `page` behind a new tab brought to the front, and returns the
     // function that shows it again: Chromium then reports the page hidden
     // (document.visibilityState), as it does for a minimised window.

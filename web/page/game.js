@@ -16,6 +16,18 @@ const canvas = document.getElementById('screen');
 // The images in data/, written into the page by the site's build (web/site.cmake).
 const IMAGES = canvas.dataset.images.split(' ');
 
+// What the game needs before its first frame, asked for as soon as the
+// page's script runs, while the game's own script loads (which would ask
+// for them only once it runs): the images, and the game's code, compiled
+// as it arrives. An image that cannot be fetched is left out, and the game
+// says so.
+const images = IMAGES.map((name) => {
+  const path = `data/${name}.bmp`;
+  return { path, bytes: fetch(path).then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null) };
+});
+const code = WebAssembly.compileStreaming(fetch('rebondo.wasm'))
+  .catch(() => fetch('rebondo.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+
 // The game's key symbols by name (match, practice, quit, leftUp, leftDown,
 // rightUp, rightDown, endGame), once the game has told them.
 export const keys = {};
@@ -53,21 +65,25 @@ export const onRunning = (fn) => running.push(fn);
 const hooks = window.rebondoTestHooks || {};
 window.Module = Object.assign({
   canvas,
-  // The images, fetched as data/*.bmp; one that cannot be fetched is left
-  // out, and the game says so.
+  // The game's code, as compiled above.
+  instantiateWasm(imports, receive) {
+    code.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      .catch((e) => {
+        console.error(`rebondo.wasm: ${e}`);
+        show('ended', 'The game has stopped.');
+      });
+    return {};
+  },
+  // The images, into the game's files as data/*.bmp.
   preRun: [() => {
     const M = window.Module;
     M.FS.mkdir('/data');
-    for (const name of IMAGES) {
-      const path = `data/${name}.bmp`;
+    for (const { path, bytes } of images) {
       M.addRunDependency(path);
-      fetch(path)
-        .then((r) => (r.ok ? r.arrayBuffer() : null))
-        .catch(() => null)
-        .then((bytes) => {
-          if (bytes) M.FS.writeFile('/' + path, new Uint8Array(bytes));
-          M.removeRunDependency(path);
-        });
+      bytes.then((b) => {
+        if (b) M.FS.writeFile('/' + path, new Uint8Array(b));
+        M.removeRunDependency(path);
+      });
     }
   }],
   onRuntimeInitialized() {

@@ -3,9 +3,12 @@
 //
 // The field's size and the page's layout. On a desktop the canvas takes the
 // largest whole number of device pixels per game pixel that fits, the keys
-// listed below it. On a touch screen (body.touch, found at once or at a
-// later first touch) the field fills the room the on-screen controls leave,
-// in whole device pixels unless that would give up more than a fifth of it.
+// listed below it; in full screen (fullscreen.js), the whole screen's. On a
+// touch screen (body.touch, found at once or at a later first touch) the
+// field fills the room the on-screen controls leave, in whole device pixels
+// unless that would give up more than a fifth of it.
+import { fullScreen } from './fullscreen.js';
+
 const SIDE = 88;     // CSS pixels: a column of controls beside the field in landscape,
 const TOP = 64;      // the row of Full screen and Quit above it in portrait,
 const BELOW = 160;   // and the room for the paddles' controls below it
@@ -26,7 +29,11 @@ function fit() {
   const ratio = window.devicePixelRatio || 1;
   const w = window.innerWidth, h = window.innerHeight;
   let scale;
-  if (!touchScreen()) {
+  const full = !touchScreen() && fullScreen();
+  body.classList.toggle('full', full);
+  if (full) {
+    scale = Math.max(1, Math.floor(Math.min(w * ratio / W, h * ratio / H)));
+  } else if (!touchScreen()) {
     const room = Math.min(w - DESKTOP_MARGIN, h - DESKTOP_BELOW);
     scale = Math.max(1, Math.floor(Math.min(room * ratio / H, (w - DESKTOP_MARGIN) * ratio / W)));
   } else {
@@ -53,6 +60,7 @@ export function layOut() {
   touchLayout(coarse.matches);
   fit();
   window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
   // A touch screen found later (a laptop's) switches to the touch layout.
   window.addEventListener('touchstart', () => touchLayout(true), { passive: true });
   coarse.addEventListener?.('change', () => { if (coarse.matches) touchLayout(true); });

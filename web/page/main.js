@@ -8,7 +8,7 @@
 //   layout.js      the field's size, the desktop and touch layouts
 //   touch.js       the on-screen controls
 //   pad.js         gamepads
-//   fullscreen.js  the Full screen control
+//   fullscreen.js  full screen: the Full screen controls, the browser's own
 //   restart.js     starting again once the game is over
 //   update.js      the kept site (service worker) and newer builds
 //   peer.js        a second player on another device (frames.js, what crosses)

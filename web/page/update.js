@@ -1,59 +1,58 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The site is kept for offline play by its service worker (sw.js). A page
-// loaded from a kept site first asks the server for a newer build (no
-// answer within UPDATE_MS, as offline: the kept one starts); a newer one
-// is kept whole by its own worker, takes over and the page loads again
-// from it, so a page never mixes two builds. The check comes before the
-// game starts: the browser may not get round to it while the game runs.
+// The kept site (sw.js keeps it for offline play). A page never waits on the
+// network before its game starts:
+// - on a first visit the game starts at once and the site is kept once it
+//   runs (registering the worker earlier would slow the first frame);
+// - a page loaded from a kept site starts its game at once, unless a newer
+//   build was kept whole on an earlier visit: then that one takes over and
+//   the page loads again from it, before any of the older build's game has
+//   loaded, so a page never mixes two builds;
+// - once the game runs, the page asks the server for a newer build beside
+//   it; one that its worker keeps whole runs from the next visit (a game
+//   that has ended starts again from it).
 import { onRunning } from './game.js';
-import { say } from './message.js';
 
-const UPDATE_MS = 3000;
+const workers = () => navigator.serviceWorker;
 
-function installed(worker) {
-  return new Promise((resolve) => {
-    const check = () => {
-      if (worker.state === 'installed' || worker.state === 'activated') resolve(true);
-      else if (worker.state === 'redundant') resolve(false);
-    };
-    worker.addEventListener('statechange', check);
-    check();
-  });
+// A newer build, kept whole: its worker waits for the old one's pages to go.
+const kept = (registration) => registration?.waiting?.state === 'installed' ? registration.waiting : null;
+
+function takeOver(worker) {
+  workers().addEventListener('controllerchange', () => location.reload());
+  worker.postMessage('take over');
 }
 
-function checkUpdate(registration) {
-  const newer = () => registration.waiting || registration.installing;
-  return registration.update().catch(() => {}).then(() => {
-    if (!newer()) return false;
-    say('Updating...');
-    return installed(newer());
-  });
+// Asks for a newer build once the game runs: it is kept whole in the
+// background and waits for the next visit. A server that does not answer
+// keeps nothing from starting.
+function lookForNewer() {
+  onRunning(() => setTimeout(() => {
+    workers().getRegistration()
+      .then((registration) => registration && registration.update())
+      .catch(() => {});
+  }, 0));
 }
 
 // Starts the game (start()) from the build this page belongs to.
 export function startKept(start) {
   if (!('serviceWorker' in navigator)) {
     start();
-  } else if (!navigator.serviceWorker.controller) {
-    // Kept once the game has started, so as not to slow its start.
+  } else if (!workers().controller) {
     onRunning(() => setTimeout(() => {
-      navigator.serviceWorker.register('sw.js').catch((e) => console.log('No offline copy: ' + e));
+      workers().register('sw.js').catch((e) => console.log('No offline copy: ' + e));
     }, 0));
     start();
   } else {
-    const late = new Promise((resolve) => setTimeout(resolve, UPDATE_MS, false));
-    navigator.serviceWorker.getRegistration().then((registration) =>
-      (registration ? Promise.race([checkUpdate(registration), late]).then((found) => found && registration.waiting) : null))
-      .catch(() => null)
-      .then((worker) => {
-        if (!worker) {
-          start();
-          return;
-        }
-        navigator.serviceWorker.addEventListener('controllerchange', () => location.reload());
-        worker.postMessage('take over');
-      });
+    workers().getRegistration().catch(() => null).then((registration) => {
+      const newer = kept(registration);
+      if (newer) {
+        takeOver(newer);
+        return;
+      }
+      start();
+      lookForNewer();
+    });
   }
 }
