@@ -39,6 +39,7 @@ mergeInto(LibraryManager.library, {
     input: [],        // pending input: kind << 16 | key symbol
     kinds: null,      // the input kinds' numbers, as SDL_webvideo.c names them
     screen: 0,        // the name of the screen the last frame showed (a C string)
+    padsDue: true,    // the pads are still to be read in this frame
     channel: null,
     turn: null,       // what to run at the next channel message
     context: null,
@@ -207,9 +208,17 @@ mergeInto(LibraryManager.library, {
 
   // Hands the game its next input and tells the page of each key it takes
   // (Module.onGameKey(symbol, down), which the browser tests record).
-  rebondo_web_next_input__deps: ['$RebondoWeb'],
+  // Gamepads (page/pad.js) are read here once per frame, before the game's
+  // first input of it, and not while the page is hidden: Module.readPads,
+  // set only while a pad is connected, turns what they show into keys in
+  // the input queue, given the screen whose keys they press.
+  rebondo_web_next_input__deps: ['$RebondoWeb', 'rebondo_web_pad_screen'],
   rebondo_web_next_input: function() {
     var R = RebondoWeb;
+    if (R.padsDue) {
+      R.padsDue = false;
+      if (Module['readPads'] && R.hiddenAt === null) Module['readPads'](R.text(_rebondo_web_pad_screen()));
+    }
     var input = R.input.length ? R.input.shift() : 0;
     var kind = input >> 16;
     if ((kind === R.kinds.keyDown || kind === R.kinds.keyUp) && Module['onGameKey']) {
@@ -242,6 +251,7 @@ mergeInto(LibraryManager.library, {
     var R = RebondoWeb;
     var counted = function() {
       if (!frame) return;
+      R.padsDue = true;
       if (screen !== R.screen) {
         R.screen = screen;
         if (Module['onScreen']) Module['onScreen'](R.text(screen));

@@ -4,7 +4,7 @@
 // What the game's side tells the page (web/page/game.js), from the game's
 // own header: the key symbols its on-screen controls press, as the game
 // starts, and which screen each frame shows (SDL_webvideo.c asks at every
-// update). Part of the browser build's game, beside the game module, which
+// update, library_rebondo.js for the pads' keys). Part of the browser build's game, beside the game module, which
 // it only reads.
 #include "rebondo.h"
 
@@ -17,6 +17,12 @@ void rebondo_web_game_keys(int match, int practice, int quit, int left_up, int l
 const char *rebondo_web_screen(void)
 {
     return menu1 == kMenuNone ? "menu" : "play";
+}
+
+// Which keys a pad presses (page/pad.js): "menu", "match" or "practice".
+const char *rebondo_web_pad_screen(void)
+{
+    return menu1 == kMenuMatch ? "match" : menu1 == kMenuPractice ? "practice" : "menu";
 }
 }
 

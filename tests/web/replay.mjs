@@ -94,12 +94,14 @@ export function replayScreen(replay, root, keys, stop) {
 
 // Runs in the page before its scripts: presses the scripted keys after
 // their flips, keeps each flip's time, and after flip `stop` copies the
-// canvas and, when asked, presses `then`. A name that is no key's is an
-// on-screen control's, touched by a finger of its own: a press and a
-// release, as the browser reports a tap.
+// canvas and, when asked, presses `then`. A name that is no key's is
+// window.rebondoTestAct's when it takes it (a setup of the test's that runs
+// first: test_pad.mjs's gamepads), else an on-screen control's, touched by
+// a finger of its own: a press and a release, as the browser reports a tap.
 function pageScript(plan, stop, then, domKeys) {
   let finger = 100;
   const press = (name) => {
+    if (!domKeys[name] && window.rebondoTestAct && window.rebondoTestAct(name)) return;
     if (!domKeys[name]) {
       const control = [...document.querySelectorAll('button')]
         .find((b) => (b.getAttribute('aria-label') || b.textContent) === name);
@@ -147,9 +149,11 @@ function plan(keys) {
 }
 
 // The page's canvas after flip `stop`, with `keys`; and its flip times.
-// `open` adds to session.open's options (a touch screen's viewport).
+// `open` adds to session.open's options (a touch screen's viewport, a setup
+// of the test's own that runs before this one's).
 export async function pageScreen(session, keys, stop, then = 'space', open = {}) {
-  const page = await session.open({ ...open, setup: { fn: pageScript, args: [plan(keys), stop, then, DOM_KEYS] } });
+  const setup = [].concat(open.setup || [], { fn: pageScript, args: [plan(keys), stop, then, DOM_KEYS] });
+  const page = await session.open({ ...open, setup });
   try {
     await page.waitForFunction(() => window.rebondoTest.pixels !== null, { timeout: TIMEOUT_MS });
     const { pixels, times } = await page.evaluate(() => window.rebondoTest);

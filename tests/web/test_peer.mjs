@@ -179,8 +179,11 @@ after(async () => {
   server?.stop();
 });
 
-test('invite: a join link with 128 random bits, the same link in a QR code that zbar reads, a status line', async () => {
+test('invite: PeerJS loaded only then; a join link with 128 random bits, the same link in a QR code that zbar reads, a status line', async () => {
+  const engine = () => host.evaluate(() => [typeof window.Peer, typeof window.qrcode]);
+  assert.deepEqual(await engine(), ['undefined', 'undefined'], 'the game started without PeerJS and the QR encoder');
   link = await invite(host);
+  assert.deepEqual(await engine(), ['function', 'function']);
   assert.match(link, JOIN_URL);
   assert.equal(JOIN_URL.exec(link)[1].length, 32, 'a secret of 32 hex digits');
   assert.ok(link.startsWith(server.url), `${link} is on the page's own server`);
@@ -202,7 +205,8 @@ test('join: the second page shows the host\'s menu, pixel for pixel, and says it
   guest = await joinAs(guestDevice, host, link);
   await messageHas(guest, /menu/);
   await sameStillPicture(host, guest, 'menu');
-  assert.deepEqual(Object.keys(await controls(guest)), ['Leave'], 'a desktop second page: only Leave');
+  assert.deepEqual(Object.keys(await controls(guest)).sort(), ['Full screen', 'Leave'],
+                   'a desktop second page: Leave and Full screen');
 });
 
 test('keys: Up and Down from the second device move the host\'s right paddle; B, Q, A, Space, Y do nothing', async () => {

@@ -17,8 +17,8 @@
 //   await browser.stop();   // always: closes Chromium and the server
 //
 // `replace` serves other bytes in place of a site file (null: a 404), so a
-// test can break an image without copying the site. `setup` runs in the
-// page before its scripts, and sets window.rebondoTestHooks (see
+// test can break an image without copying the site. `setup` (or a list of
+// them, run in order) runs in the page before its scripts, and sets window.rebondoTestHooks (see
 // web/index.html), such as onFlip, called after each update of the screen.
 // `folder` serves the site from that folder of the server instead of its
 // root; `viewport` is puppeteer's (a phone's, with touch); the site's service
@@ -132,9 +132,9 @@ export async function startBrowser(siteDir, { folder = '', base = null } = {}) {
         await other.close();
       };
     },
-    // Opens the site in a new tab. setup = { fn, args } runs in the page
-    // before its own scripts (page.evaluateOnNewDocument), to set
-    // window.rebondoTestHooks.
+    // Opens the site in a new tab. setup = { fn, args }, or a list of them,
+    // runs in the page before its own scripts (page.evaluateOnNewDocument),
+    // to set window.rebondoTestHooks.
     async open({ replace = {}, setup = null, viewport = null, worker = false, url = base } = {}) {
       replaced.clear();
       for (const [path, bytes] of Object.entries(replace)) replaced.set(path, bytes);
@@ -144,7 +144,7 @@ export async function startBrowser(siteDir, { folder = '', base = null } = {}) {
       page.console = [];
       page.on('console', (m) => page.console.push({ type: m.type(), text: m.text() }));
       page.on('pageerror', (e) => page.console.push({ type: 'pageerror', text: String(e) }));
-      if (setup) await page.evaluateOnNewDocument(setup.fn, ...(setup.args || []));
+      for (const s of [].concat(setup || [])) await page.evaluateOnNewDocument(s.fn, ...(s.args || []));
       await page.goto(url, { waitUntil: 'load' });
       return page;
     },

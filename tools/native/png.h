@@ -9,6 +9,7 @@
 #ifndef REBONDO_TOOLS_PNG_H
 #define REBONDO_TOOLS_PNG_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -60,8 +61,10 @@ inline void png_chunk(png_bytes &png, const char *type, const png_bytes &data)
 // The zlib stream of `raw` (the filtered rows), given deflate's blocks of it.
 inline png_bytes png_zlib(const png_bytes &deflated, const png_bytes &raw)
 {
-    png_bytes z = {0x78, 0x01};  // deflate, 32 KiB window, no dictionary
-    z.insert(z.end(), deflated.begin(), deflated.end());
+    png_bytes z(2 + deflated.size());
+    z[0] = 0x78;  // deflate, 32 KiB window, no dictionary
+    z[1] = 0x01;
+    std::copy(deflated.begin(), deflated.end(), z.begin() + 2);
     png_put32(z, png_adler32(raw));
     return z;
 }

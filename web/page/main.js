@@ -7,6 +7,7 @@
 //   game.js        the game's emscripten module, and what the game tells the page
 //   layout.js      the field's size, the desktop and touch layouts
 //   touch.js       the on-screen controls
+//   pad.js         gamepads
 //   fullscreen.js  full screen: the Full screen controls, the browser's own
 //   restart.js     starting again once the game is over
 //   update.js      the kept site (service worker) and newer builds
@@ -14,6 +15,7 @@
 import { start } from './game.js';
 import { fullScreenControl } from './fullscreen.js';
 import { layOut } from './layout.js';
+import { gamepads } from './pad.js';
 import { hostInvitations, joinGame, joinSecret } from './peer.js';
 import { offerRestart } from './restart.js';
 import { touchControls } from './touch.js';
@@ -21,6 +23,7 @@ import { startKept } from './update.js';
 
 layOut();
 touchControls();
+gamepads();
 fullScreenControl();
 offerRestart();
 // A second player's page shows the host's game and runs none.

@@ -46,6 +46,7 @@ const DOM_KEYS = new Map([['ArrowUp', 'U'], ['ArrowDown', 'D']]);
 const HEARTBEAT = 'H', BYE = 'bye', FULL = 'full', PAUSED = 'paused';
 const SCREENS = ['loading', 'menu', 'play', 'ended'];
 
+const WAITING = 'Open the join link on the other device, or scan its QR code.';
 const NO_SERVER = 'No signalling server answers: the game goes on alone.';
 const NO_SERVER_TO_JOIN = 'No signalling server answers: the game cannot be joined.';
 
@@ -218,16 +219,19 @@ function fromGuest(conn, data) {
   else if (PRESSES.has(data) && pending.length < PENDING_MAX) pending.push(PRESSES.get(data));
 }
 
-// The second player is gone: its keys that are down come up.
+// The second player is gone: its keys that are down come up. A device
+// whose channel never opened leaves the invitation waiting, as it was.
 function left(conn) {
   if (!host || conn !== host.guest) return;
+  const joinedBefore = host.beat !== null;
   host.beat?.stop();
+  host.beat = null;
   host.guest = null;
   pending = [];
   for (const [letter, down] of Object.entries(host.held)) if (down) key([letter, false]);
   host.held = {};
   conn.close();
-  say('Second player left');
+  say(joinedBefore ? 'Second player left' : WAITING);
 }
 
 function joined(conn) {
@@ -266,7 +270,7 @@ function showInvitation(id) {
   code.make();
   qr.src = code.createDataURL(4, 4);
   invitation.hidden = false;
-  say('Open the join link on the other device, or scan its QR code.');
+  say(WAITING);
 }
 
 // A new invitation: a new secret, and the old one no longer joins.
@@ -299,6 +303,7 @@ async function startHosting() {
     if (host !== me) return conn.close();
     if (me.guest) return refuse(conn);
     me.guest = conn;
+    setTimeout(() => { if (!conn.open) left(conn); }, OPEN_MS);  // a channel that never opens
     conn.on('open', () => joined(conn));
     conn.on('data', (data) => fromGuest(conn, data));
     conn.on('close', () => left(conn));

@@ -1,0 +1,173 @@
+// SPDX-FileCopyrightText: 2026 The Rebondo authors
+// SPDX-License-Identifier: MIT
+//
+// Gamepads, through the browser's Gamepad API: each pad's buttons and sticks
+// press and release the game's keys, as the keyboard does. The game's side
+// reads them once per frame, before the game reads its input, and not while
+// the page is hidden (library_rebondo.js calls Module.readPads, which is set
+// only while a pad is connected: with none, pads cost nothing).
+//
+// The mapping, in the standard layout's numbers (an Xbox-style pad's names):
+//   menu      Start (9) or A (0): the match; X (2): wall practice; Back (8): quit
+//   match     d-pad up / down (12, 13) and the left stick's vertical axis (1):
+//             that pad's paddle; Back: the end of the game
+//   practice  the same, always the left paddle
+// In the match the first pad pressed takes the left paddle, the next
+// different one the right; a pad that is the only one also moves the right
+// paddle with its right stick (axis 3). A stick presses at half-way and
+// releases within a quarter. A pad that goes away releases what it held.
+// Once the game is over, any button pressed after the end starts it again,
+// as a key does (the pads are then read at the display's frames).
+import { keys, onScreen, pressKey } from './game.js';
+
+const BUTTON = { a: 0, x: 2, back: 8, start: 9, up: 12, down: 13 };
+const AXIS = { left: 1, right: 3 };  // vertical, up negative
+const PRESS_AT = 0.5, RELEASE_BELOW = 0.25;
+
+// What each control does on each screen: a key's name (game.js's keys),
+// 'own…' for the paddle of the pad's seat, 'alone…' for the right paddle
+// when the pad is the only one.
+const MAPPING = {
+  menu: { a: 'match', start: 'match', x: 'practice', back: 'quit' },
+  match: { back: 'endGame', dpadUp: 'ownUp', dpadDown: 'ownDown', leftUp: 'ownUp', leftDown: 'ownDown',
+           rightUp: 'aloneUp', rightDown: 'aloneDown' },
+  practice: { back: 'endGame', dpadUp: 'leftUp', dpadDown: 'leftDown', leftUp: 'leftUp', leftDown: 'leftDown' },
+};
+const SEAT_KEYS = [{ Up: 'leftUp', Down: 'leftDown' }, { Up: 'rightUp', Down: 'rightDown' }];
+
+const pads = new Map();    // the gamepad's index -> { pressed: {control: true}, held: {control: sym} }
+const seats = [null, null];  // the indices of the pads on the left and right paddles
+const holders = new Map(); // key symbol -> how many controls hold it down
+
+function keyOf(screen, control, index) {
+  const name = MAPPING[screen][control];
+  if (!name) return null;
+  if (name.startsWith('own')) {
+    const seat = seats.indexOf(index);
+    return seat < 0 ? null : keys[SEAT_KEYS[seat][name.slice(3)]];
+  }
+  if (name.startsWith('alone')) return pads.size === 1 ? keys['right' + name.slice(5)] : null;
+  return keys[name];
+}
+
+// A key held by another control already is released and pressed again, so
+// that the game sees a press, as it does from a second keyboard.
+function hold(sym) {
+  const n = holders.get(sym) || 0;
+  if (n > 0) pressKey(sym, false);
+  holders.set(sym, n + 1);
+  pressKey(sym, true);
+}
+
+function letGo(sym) {
+  const n = holders.get(sym) - 1;
+  if (n > 0) {
+    holders.set(sym, n);
+    return;
+  }
+  holders.delete(sym);
+  pressKey(sym, false);
+}
+
+function press(pad, index, control, screen) {
+  if (pad.pressed[control]) return;
+  pad.pressed[control] = true;
+  // The right stick is a lone pad's second player: it takes no seat.
+  if (screen === 'match' && !control.startsWith('right') && !seats.includes(index)) {
+    const free = seats.indexOf(null);
+    if (free >= 0) seats[free] = index;
+  }
+  const sym = keyOf(screen, control, index);
+  if (sym == null) return;
+  pad.held[control] = sym;
+  hold(sym);
+}
+
+function release(pad, control) {
+  if (!pad.pressed[control]) return;
+  delete pad.pressed[control];
+  const sym = pad.held[control];
+  delete pad.held[control];
+  if (sym != null) letGo(sym);
+}
+
+// Releases first, so that a stick thrown from one side to the other lets go
+// of one key before it presses the other.
+function setAll(pad, index, screen, on) {
+  for (const control in on) if (!on[control]) release(pad, control);
+  for (const control in on) if (on[control]) press(pad, index, control, screen);
+}
+
+// A stick's direction: on past half-way, held until back within a quarter.
+function stick(pad, up, down, v) {
+  return {
+    [up]: pad.pressed[up] ? v <= -RELEASE_BELOW : v <= -PRESS_AT,
+    [down]: pad.pressed[down] ? v >= RELEASE_BELOW : v >= PRESS_AT,
+  };
+}
+
+function readPad(gamepad, screen) {
+  const pad = pads.get(gamepad.index);
+  const b = (n) => !!gamepad.buttons[n] && gamepad.buttons[n].pressed;
+  const axis = (n) => gamepad.axes[n] || 0;
+  setAll(pad, gamepad.index, screen, {
+    a: b(BUTTON.a), x: b(BUTTON.x), back: b(BUTTON.back), start: b(BUTTON.start),
+    dpadUp: b(BUTTON.up), dpadDown: b(BUTTON.down),
+    ...stick(pad, 'leftUp', 'leftDown', axis(AXIS.left)),
+    ...stick(pad, 'rightUp', 'rightDown', axis(AXIS.right)),
+  });
+}
+
+// Called by the game's side once per frame while a pad is connected.
+function readPads(screen) {
+  for (const gamepad of navigator.getGamepads()) {
+    if (!gamepad || !gamepad.connected) continue;
+    if (!pads.has(gamepad.index)) add(gamepad.index);
+    readPad(gamepad, screen);
+  }
+}
+
+function add(index) {
+  if (!pads.has(index)) pads.set(index, { pressed: {}, held: {} });
+  window.Module.readPads = readPads;
+}
+
+// A pad that goes away releases its keys at once and frees its seat.
+function remove(index) {
+  const pad = pads.get(index);
+  if (!pad) return;
+  for (const control of Object.keys(pad.pressed)) release(pad, control);
+  pads.delete(index);
+  const seat = seats.indexOf(index);
+  if (seat >= 0) seats[seat] = null;
+  if (pads.size === 0) delete window.Module.readPads;
+}
+
+// After the end: the buttons down at the end must be let go first, so the
+// Back that ended the game does not also start it again.
+function watchForRestart() {
+  const down = new Set();  // "index button", held since the end
+  let first = true;
+  const look = () => {
+    if (pads.size === 0) return;
+    for (const gamepad of navigator.getGamepads()) {
+      if (!gamepad || !gamepad.connected) continue;
+      gamepad.buttons.forEach((button, n) => {
+        const name = gamepad.index + ' ' + n;
+        if (!button.pressed) down.delete(name);
+        else if (first) down.add(name);
+        else if (!down.has(name)) location.reload();
+      });
+    }
+    first = false;
+    requestAnimationFrame(look);
+  };
+  look();
+}
+
+export function gamepads() {
+  if (!navigator.getGamepads) return;
+  window.addEventListener('gamepadconnected', (e) => add(e.gamepad.index));
+  window.addEventListener('gamepaddisconnected', (e) => remove(e.gamepad.index));
+  onScreen((name) => { if (name === 'ended') watchForRestart(); });
+}
