@@ -44,6 +44,7 @@ const int kKeepBelow = 50;
 const int kCornerBoxBottom = kContactBottom + 6;
 
 using flip_fn = int (*)(SDL_Surface *);
+using mode_fn = SDL_Surface *(*)(int, int, int, Uint32);
 using delay_fn = void (*)(Uint32);
 using blit_fn = int (*)(SDL_Surface *, SDL_Rect *, SDL_Surface *, SDL_Rect *);
 
@@ -268,11 +269,31 @@ int __real_SDL_UpperBlit(SDL_Surface *, SDL_Rect *, SDL_Surface *, SDL_Rect *);
 #define REAL(type, name) next<type>(#name)
 #endif
 
+#ifndef _WIN32
+// SDL 1.2 flips the screen itself inside SDL_SetVideoMode when it opens full
+// screen (cleared to black), through the same SDL_Flip: not a frame of the
+// game's, nor the first flip at which the menu key is pushed (a key pushed
+// while the mode is set is lost). Linked with --wrap, the recorder never sees
+// SDL's own calls.
+static bool setting_mode = false;
+
+extern "C" SDL_Surface *SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
+{
+    static const mode_fn real = REAL(mode_fn, SDL_SetVideoMode);
+    setting_mode = true;
+    SDL_Surface *s = real(w, h, bpp, flags);
+    setting_mode = false;
+    return s;
+}
+#else
+static const bool setting_mode = false;
+#endif
+
 extern "C" int SHIM(SDL_Flip)(SDL_Surface *screen)
 {
     static const flip_fn real = REAL(flip_fn, SDL_Flip);
     setup();
-    if (rec.on && !rec.done)
+    if (rec.on && !rec.done && !setting_mode)
         on_flip(now_ns());
     return real(screen);
 }
