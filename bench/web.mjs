@@ -17,9 +17,9 @@
 // Prints one Markdown row, with the ratios against the desktop's floor given
 // on the command line:
 //   video | floor | match (ratio) | practice (ratio) | page to first menu flip:
-//   first visit; repeat visits, quick, slow, silent | - | serves | cores: menu, match; hidden
-// and a line with the pauses' cost: the ms per pause spent waiting in
-// message-channel turns rather than asleep.
+//   first visit; repeat visits, quick, slow, silent | - | serves |
+//   cores: menu, match; hidden; the ms per pause spent waiting in
+//   message-channel turns rather than asleep
 // Usage: node bench/web.mjs SITE_DIR FLOOR_MS FRAMES RUNS
 import { execFile } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
@@ -152,6 +152,4 @@ const [visit, quick, slow, silent] = first.map((v) => median(v).toFixed(1));
 const ma = median(results.match), pr = median(results.practice);
 console.log(`| Chromium headless | ${floor.toFixed(3)} | ${ma.toFixed(3)} (${(ma / floor).toFixed(3)}) | ` +
             `${pr.toFixed(3)} (${(pr / floor).toFixed(3)}) | ${visit}; kept: ${quick}, slow ${slow}, silent ${silent} | - | ` +
-            `${results.serves} | ${cpu} |`);
-console.log(`Browser pauses: ${(results.spun / results.pauses).toFixed(3)} ms each in channel turns, ` +
-            `over ${results.pauses} pauses`);
+            `${results.serves} | ${cpu}; turns ${(results.spun / results.pauses).toFixed(3)} ms a pause |`);

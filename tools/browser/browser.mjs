@@ -155,28 +155,3 @@ export function chromiumVersion() {
   const r = spawnSync(CHROMIUM, ['--version'], { encoding: 'utf8' });
   return (r.stdout || '').trim();
 }
-
-// Runs `tests` ({ name, fn(session) }) one after the other in one session on
-// siteDir, prints each one's outcome and time, and exits: status 1 if any failed.
-export async function runTests(siteDir, tests) {
-  const started = Date.now();
-  console.log(`${chromiumVersion()}, node ${process.version}`);
-  const session = await startBrowser(siteDir);
-  let failed = 0;
-  try {
-    for (const t of tests) {
-      const t0 = Date.now();
-      try {
-        await t.fn(session);
-        console.log(`ok   ${t.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-      } catch (e) {
-        failed++;
-        console.log(`FAIL ${t.name}\n  ${String(e.stack || e).replace(/\n/g, '\n  ')}`);
-      }
-    }
-  } finally {
-    await session.stop();
-  }
-  console.log(`${tests.length - failed} of ${tests.length} passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-  process.exit(failed ? 1 : 0);
-}
