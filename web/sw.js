@@ -47,8 +47,10 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || !request.url.startsWith(self.registration.scope)) return;
   // (caches.match with the cache's name, unlike caches.open, never makes
-  // again a cache that a newer build's worker has just deleted)
-  const kept = (what) => caches.match(what, { cacheName: CACHE, ignoreSearch: true });
+  // again a cache that a newer build's worker has just deleted; an address
+  // as it is is found quicker than one whose query is left out)
+  const kept = (what, ignoreSearch) => caches.match(what, { cacheName: CACHE, ignoreSearch });
   event.respondWith((async () =>
-    (await kept(request)) || (request.mode === 'navigate' && await kept('./')) || fetch(request))());
+    (await kept(request, false)) || (await kept(request, true)) ||
+    (request.mode === 'navigate' && await kept('./', false)) || fetch(request))());
 });
