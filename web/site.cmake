@@ -43,9 +43,16 @@ file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
 file(GLOB page "${WEB}/page/*.js")
 list(SORT page)
 file(INSTALL ${page} DESTINATION "${SITE}/page" ${mode})
-# The page asks for all its modules and the game's script at once, rather
-# than each as the one before it is read.
+# The page asks at once for all it needs before its first frame: its
+# modules, the game's script and code and the images (which game.js then
+# fetches as they are preloaded, same-origin), rather than each once the
+# one before it has been read.
 set(PRELOADS "<link rel=\"preload\" href=\"rebondo.js\" as=\"script\">")
+string(APPEND PRELOADS "\n<link rel=\"preload\" href=\"rebondo.wasm\" as=\"fetch\" crossorigin>")
+foreach(image ${images})
+  get_filename_component(name "${image}" NAME)
+  string(APPEND PRELOADS "\n<link rel=\"preload\" href=\"data/${name}\" as=\"fetch\" crossorigin>")
+endforeach()
 foreach(module ${page})
   get_filename_component(name "${module}" NAME)
   string(APPEND PRELOADS "\n<link rel=\"modulepreload\" href=\"page/${name}\">")

@@ -46,8 +46,9 @@ self.addEventListener('message', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || !request.url.startsWith(self.registration.scope)) return;
-  event.respondWith(caches.open(CACHE).then(async (cache) =>
-    (await cache.match(request, { ignoreSearch: true })) ||
-    (request.mode === 'navigate' && await cache.match('./')) ||
-    fetch(request)));
+  // (caches.match with the cache's name, unlike caches.open, never makes
+  // again a cache that a newer build's worker has just deleted)
+  const kept = (what) => caches.match(what, { cacheName: CACHE, ignoreSearch: true });
+  event.respondWith((async () =>
+    (await kept(request)) || (request.mode === 'navigate' && await kept('./')) || fetch(request))());
 });

@@ -27,6 +27,8 @@ const images = IMAGES.map((name) => {
 });
 const code = WebAssembly.compileStreaming(fetch('rebondo.wasm'))
   .catch(() => fetch('rebondo.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+// Settles once all of those have arrived (or failed).
+export const fetched = Promise.allSettled([code, ...images.map((image) => image.bytes)]);
 
 // The game's key symbols by name (match, practice, quit, leftUp, leftDown,
 // rightUp, rightDown, endGame), once the game has told them.

@@ -12,16 +12,27 @@
 // - once the game runs, the page asks the server for a newer build beside
 //   it; one that its worker keeps whole runs from the next visit (a game
 //   that has ended starts again from it).
-import { onRunning } from './game.js';
+import { fetched, onRunning } from './game.js';
 
 const workers = () => navigator.serviceWorker;
 
 // A newer build, kept whole: its worker waits for the old one's pages to go.
 const kept = (registration) => registration?.waiting?.state === 'installed' ? registration.waiting : null;
 
+// Chromium lets a newer worker take over at once only if the old one is
+// answering nothing at that moment; otherwise it waits for the old one to
+// idle out, which can take half a minute. So the page asks once its own
+// requests are done and the browser's that follow its load (the icon, the
+// manifest) have had their turn.
+const SETTLE_MS = 250;
+
 function takeOver(worker) {
   workers().addEventListener('controllerchange', () => location.reload());
-  worker.postMessage('take over');
+  const loaded = new Promise((resolve) => (document.readyState === 'complete' ? resolve() : addEventListener('load', resolve)));
+  Promise.all([fetched, loaded])
+    .then(() => new Promise((resolve) => requestIdleCallback(resolve, { timeout: SETTLE_MS })))
+    .then(() => new Promise((resolve) => setTimeout(resolve, SETTLE_MS)))
+    .then(() => worker.postMessage('take over'));
 }
 
 // Asks for a newer build once the game runs: it is kept whole in the
