@@ -24,22 +24,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/xserver.sh
 
-# A number of the game, from src/rebondo.h: "constexpr int NAME = VALUE;",
-# where VALUE is a number or the name of another.
-game_number() {
+# A value of the game, from src/rebondo.h: the number of
+# "constexpr int NAME = VALUE;" (VALUE a number or the name of another), or
+# the path of an image, 'constexpr char NAME[] = "PATH";'.
+game_value() {
   local value
-  value=$(sed -n "s/^constexpr int $1 = \(-\{0,1\}[0-9A-Za-z_]*\);.*/\1/p" src/rebondo.h)
+  value=$(sed -n -e "s/^constexpr int $1 = \(-\{0,1\}[0-9A-Za-z_]*\);.*/\1/p" \
+                 -e "s/^constexpr char $1\[\] = \"\([^\"]*\)\";.*/\1/p" src/rebondo.h)
   [ -n "$value" ] || { echo "screenshots: no $1 in src/rebondo.h" >&2; exit 1; }
-  if [[ $value =~ ^k ]]; then game_number "$value"; else echo "$value"; fi
-}
-
-# The path of an image of the game, from src/rebondo.h:
-# 'constexpr char NAME[] = "PATH";'.
-game_path() {
-  local value
-  value=$(sed -n "s/^constexpr char $1\[\] = \"\([^\"]*\)\";.*/\1/p" src/rebondo.h)
-  [ -n "$value" ] || { echo "screenshots: no $1 in src/rebondo.h" >&2; exit 1; }
-  echo "$value"
+  if [[ $value =~ ^k ]]; then game_value "$value"; else echo "$value"; fi
 }
 
 build=${1:-build-shots}
@@ -47,12 +40,12 @@ step_s=0.03            # game time between two frames of the rally
 gif_delay_cs=3         # the same, in the GIF's hundredths of a second
 rally_frames=150       # frames of the rally to film
 ball_colour='#F8A820'  # the ball's body colour, used by nothing else in play
-right_x=$(game_number kRightPaddleX)
-hit_left=$(game_number kContactRight)                        # ball x where the left paddle turns it
-hit_right=$(( right_x - $(game_number kContactMargin) ))   # ... and the right one
-court_h=$(game_number kBallLowest)                          # the ball turns at y 0 and here
-paddle_image=$(game_path kBarLPath)
-background_image=$(game_path kBackgroundPath)
+right_x=$(game_value kRightPaddleX)
+hit_left=$(game_value kContactRight)                         # ball x where the left paddle turns it
+hit_right=$(( right_x - $(game_value kContactMargin) ))    # ... and the right one
+court_h=$(game_value kBallLowest)                           # the ball turns at y 0 and here
+paddle_image=$(game_value kBarLPath)
+background_image=$(game_value kBackgroundPath)
 paddle_h=$(identify -format '%h' "$paddle_image")
 paddle_half_w=$(( $(identify -format '%w' "$paddle_image") / 2 ))
 

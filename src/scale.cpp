@@ -88,13 +88,12 @@ void scale_rect(const SDL_Surface *from, SDL_Surface *to, const field_place &at,
     }
 }
 
-// "a 960x720 16-bit window", "a full screen of 1280x1024", for the lines of
-// what could not be opened.
+// "a 960x720 16-bit window", "a 1280x1024 16-bit full screen", for the
+// lines of what could not be opened.
 static std::string mode_name(int w, int h, bool whole_screen)
 {
-    const std::string size = std::to_string(w) + "x" + std::to_string(h);
-    return whole_screen ? "a full screen of " + size + " " + std::to_string(field_bpp) + "-bit"
-                        : "a " + size + " " + std::to_string(field_bpp) + "-bit window";
+    return "a " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(field_bpp)
+           + "-bit " + (whole_screen ? "full screen" : "window");
 }
 
 static bool same_format(const SDL_PixelFormat *a, const SDL_PixelFormat *b)
@@ -183,9 +182,9 @@ static void make_frame(const SDL_Surface *from)
 // Shows the whole frame: the window cleared to black around the field.
 static void show_whole_frame()
 {
+    SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
     if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
         return;
-    std::memset(window->pixels, 0, static_cast<size_t>(window->pitch) * window->h);
     scale_rect(frame, window, place, {0, 0, static_cast<Uint16>(field_w), static_cast<Uint16>(field_h)});
     if (SDL_MUSTLOCK(window))
         SDL_UnlockSurface(window);

@@ -157,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(Scale, ScaleRectTest, ::testing::Values(
 struct PlaceCase {
     int screen_w, screen_h;
     field_place want;
+    friend void PrintTo(const PlaceCase &c, std::ostream *os)
+    {
+        *os << c.screen_w << " x " << c.screen_h;
+    }
 };
 
 class FullScreenPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
@@ -165,8 +169,7 @@ TEST_P(FullScreenPlaceTest, LargestWholeScaleCentred)
 {
     const PlaceCase c = GetParam();
     const field_place got = full_screen_place(c.screen_w, c.screen_h, 320, 240);
-    EXPECT_EQ((std::vector<int>{got.n, got.x, got.y}), (std::vector<int>{c.want.n, c.want.x, c.want.y}))
-        << c.screen_w << " x " << c.screen_h;
+    EXPECT_EQ((std::vector<int>{got.n, got.x, got.y}), (std::vector<int>{c.want.n, c.want.x, c.want.y}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scale, FullScreenPlaceTest, ::testing::Values(
