@@ -239,16 +239,15 @@ static void switch_full_screen()
 // Sends what changed of the frame since the last flip, enlarged.
 static int show_changes()
 {
+    if (stale) {  // a new window: its border too, whatever its memory held
+        show_whole_frame();
+        return 0;
+    }
     SDL_Rect part = {0, 0, static_cast<Uint16>(frame->w), static_cast<Uint16>(frame->h)};
     int parts = 0;
-    if (stale) {
-        std::memcpy(shown.data(), frame->pixels, shown.size());
-        stale = false;
+    if (rebondo_changed_part(static_cast<const Uint8 *>(frame->pixels), shown.data(),
+                             frame->pitch, frame->format->BytesPerPixel, &part))
         parts = 1;
-    } else if (rebondo_changed_part(static_cast<const Uint8 *>(frame->pixels), shown.data(),
-                                    frame->pitch, frame->format->BytesPerPixel, &part)) {
-        parts = 1;
-    }
     if (parts != 0) {
         if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) < 0)
             return -1;

@@ -453,6 +453,9 @@ TEST_F(WindowTest, NoFullScreenKeepsTheWindow)
         SCOPED_TRACE(c.why);
         SDL_Quit();  // a screen as the dummy driver starts it: of unknown size
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        const SDL_VideoInfo *info = SDL_GetVideoInfo();
+        if (c.screen_w == 0 && info != nullptr && info->current_w > 0)
+            continue;  // sdl12-compat's dummy driver tells a 1024 x 768 screen: no unknown size
         set_screen_size(c.screen_w, c.screen_h);
         refuse_full_screen = c.refused;
         modes.clear();
