@@ -344,7 +344,7 @@ function writeNewerBuild(work, site) {
   appendFileSync(join(work, 'rebondo.js'), '\nwindow.rebondoBuild = 2;\n');
   const r = spawnSync(cmake, [`-DSITE=${site}`, `-DWEB=${web}`, `-DGAME=${join(work, 'rebondo')}`,
                               `-DDATA=${join(root, 'data')}`, `-DHEADER=${join(root, 'src/rebondo.h')}`,
-                              '-P', join(root, 'web/site.cmake')], { encoding: 'utf8' });
+                              `-DNODE=${process.execPath}`, '-P', join(root, 'web/site.cmake')], { encoding: 'utf8' });
   assert.equal(r.status, 0, r.stderr);
 }
 
