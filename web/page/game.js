@@ -35,6 +35,11 @@ export function fetchGame() {
   code = WebAssembly.compileStreaming(fetch('rebondo.wasm'))
     .catch(() => fetch('rebondo.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
   fetched = Promise.allSettled([code, ...images.map((image) => image.bytes)]);
+  // The canvas's drawing surface is made at its first drawing, a few
+  // milliseconds: made now, while the code compiles, not in the game's
+  // first frame. (One transparent pixel, which the game's first frame
+  // covers.)
+  canvas.getContext('2d').putImageData(new ImageData(1, 1), 0, 0);
 }
 
 // The game's key symbols by name (match, practice, quit, leftUp, leftDown,

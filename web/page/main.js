@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The page's script, loaded by index.html and join.html (the site's build
-// bundles it with the modules it imports into one file, page.js): lays the
+// The page's script, in index.html and join.html (the site's build bundles
+// it with the modules it imports into one script written into them): lays the
 // page out, wires its controls and starts the game, or on a second player's
 // page joins the host's. Each concern has a module of its own:
 //   message.js     the line of text under the field
