@@ -14,7 +14,7 @@ import { fullScreen } from './fullscreen.js';
 const SIDE = 88;     // CSS pixels: a column of controls beside the field in landscape,
 const TOP = 64;      // the row of Full screen and Quit above it,
 const BELOW = 160;   // and the room for the paddles' controls below it
-const INVITE_SIDE = 184;  // a column beside the field that holds Invite a second player (two lines)
+const INVITE_SIDE = 168;  // beside the field, room for Invite a second player on two lines
 const DESKTOP_MARGIN = 16, DESKTOP_BELOW = 200;  // room around the field and for the keys table
 const WHOLE_AT_LEAST = 0.8;  // of the largest fractional scale, to keep whole device pixels
 
