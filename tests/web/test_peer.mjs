@@ -143,7 +143,7 @@ const pressOn = (device, host, syms, count) => takenAfter(host, count, async () 
 async function sideBySide(host, guest, file) {
   const dir = mkdtempSync(join(tmpdir(), 'rebondo-pictures-'));
   try {
-    await host.screenshot({ path: join(dir, 'host.png') });
+    await host.screenshot({ path: join(dir, 'host.png'), fullPage: true });
     await guest.screenshot({ path: join(dir, 'guest.png') });
     const r = spawnSync('convert', [join(dir, 'host.png'), '(', '-size', '16x1', 'xc:#444', ')',
                                     '(', join(dir, 'guest.png'), '-resize', `${PHONE.width}x`, ')',
