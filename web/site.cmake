@@ -3,25 +3,27 @@
 #
 # Writes the web site afresh (web/CMakeLists.txt runs it):
 #   cmake -DSITE=DIR -DWEB=web -DGAME=BUILD/rebondo -DDATA=data \
-#         -DHEADER=src/rebondo.h -P site.cmake
-# gives DIR/index.html, the page's script (page/*.js, from web/page/),
+#         -DHEADER=src/rebondo.h -DNODE=node -P site.cmake
+# gives DIR/index.html and join.html (the second player's page: the same
+# page without the game's preloads), each with the page's script (web/page/'s
+# modules in one) and the second player's style (peer.css) written in,
 # manifest.webmanifest, sw.js, rebondo.js, rebondo.wasm, data/*.bmp, the
-# icons of web/icons/, the second player's style and settings (peer.css,
-# peer.json) and, from npm as web/server/package-lock.json pins them
-# (tools/setup web installs them), PeerJS's client peerjs.min.js with its
-# licence and the QR encoder qrcode.js; every file rw-r--r--. The page gets the names of the
-# images it fetches from DATA, the screen's size from HEADER (kScreenW,
-# kScreenH) and its keys table from src/key_help.tsv, so none of them is
-# written twice, and the list of its modules, to fetch at once. The service worker gets the list of the site's files and a
-# digest of them and of itself, which names its cache: a site built from
-# other files is kept apart, whole.
+# icons of web/icons/, the second player's settings (peer.json) and, from
+# npm as web/server/package-lock.json pins them (tools/setup web installs
+# them), PeerJS's client peerjs.min.js with its licence and the QR encoder
+# qrcode.js; every file rw-r--r--. The page gets the names of the images it
+# fetches from DATA, the screen's size from HEADER (kScreenW, kScreenH) and
+# its keys table from src/key_help.tsv, so none of them is written twice.
+# The service worker gets the list of the site's files and a digest of them
+# and of itself, which names its cache: a site built from other files is
+# kept apart, whole.
 set(mode FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ MESSAGE_NEVER)
 file(REMOVE_RECURSE "${SITE}")
 file(GLOB images "${DATA}/*.bmp")
 list(SORT images)
 file(GLOB icons "${WEB}/icons/*.png")
 file(INSTALL "${WEB}/manifest.webmanifest" "${GAME}.js" "${GAME}.wasm" ${icons}
-     "${WEB}/peer.css" "${WEB}/peer.json"
+     "${WEB}/peer.json"
      DESTINATION "${SITE}" ${mode})
 # The npm files as they are, less the pointer to a source map the site leaves out.
 set(npm "${WEB}/server/node_modules")
@@ -40,22 +42,37 @@ endforeach()
 # PeerJS's licence beside its client (the QR encoder's is at the top of its file).
 file(INSTALL "${npm}/peerjs/LICENSE" DESTINATION "${SITE}" RENAME peerjs.min.js.LICENSE.txt ${mode})
 file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
-file(GLOB page "${WEB}/page/*.js")
-list(SORT page)
-file(INSTALL ${page} DESTINATION "${SITE}/page" ${mode})
-# The page asks at once for all it needs before its first frame: its
-# modules, the game's script and code and the images (which game.js then
+# The page's script: web/page/main.js and the modules it imports, in one
+# script (esbuild, from npm as web/server/package-lock.json pins it), and
+# the second player's style, both written into the page itself: a page
+# whose script and style are files of their own starts its script only once
+# they have come, and a dozen modules are fetched and read one by one
+# before any of them runs.
+get_filename_component(bundle "${SITE}/../page.js" ABSOLUTE)
+execute_process(COMMAND "${NODE}" "${npm}/esbuild/bin/esbuild" main.js --bundle --format=esm
+                        --log-level=warning "--outfile=${bundle}"
+                WORKING_DIRECTORY "${WEB}/page" RESULT_VARIABLE bundled)
+if(NOT bundled EQUAL 0)
+  message(FATAL_ERROR "site.cmake: esbuild could not bundle ${WEB}/page/main.js: tools/setup web installs it")
+endif()
+file(READ "${bundle}" PAGE_SCRIPT)
+file(REMOVE "${bundle}")
+file(READ "${WEB}/peer.css" PEER_STYLE)
+string(TOLOWER "${PAGE_SCRIPT}" script)
+string(TOLOWER "${PEER_STYLE}" style)
+if(script MATCHES "</script" OR style MATCHES "</style")
+  message(FATAL_ERROR "site.cmake: the page's script or style would end its element early")
+endif()
+# The host's page asks at once for all the game needs before its first
+# frame, the game's script and code and the images (which its script then
 # fetches as they are preloaded, same-origin), rather than each once the
-# one before it has been read.
+# one before it has been read; the second player's page (join.html, the
+# same page otherwise) runs no game and asks for none of them.
 set(PRELOADS "<link rel=\"preload\" href=\"rebondo.js\" as=\"script\">")
 string(APPEND PRELOADS "\n<link rel=\"preload\" href=\"rebondo.wasm\" as=\"fetch\" crossorigin>")
 foreach(image ${images})
   get_filename_component(name "${image}" NAME)
   string(APPEND PRELOADS "\n<link rel=\"preload\" href=\"data/${name}\" as=\"fetch\" crossorigin>")
-endforeach()
-foreach(module ${page})
-  get_filename_component(name "${module}" NAME)
-  string(APPEND PRELOADS "\n<link rel=\"modulepreload\" href=\"page/${name}\">")
 endforeach()
 
 set(IMAGES "")
@@ -75,10 +92,13 @@ if(NOT IMAGES OR NOT SCREEN_W OR NOT SCREEN_H)
 endif()
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/key_help.cmake")
 rebondo_key_help(html KEY_ROWS)
-get_filename_component(page "${SITE}/../index.html" ABSOLUTE)
-configure_file("${WEB}/index.html" "${page}" @ONLY)
-file(INSTALL "${page}" DESTINATION "${SITE}" ${mode})
-file(REMOVE "${page}")
+foreach(name index join)
+  get_filename_component(page "${SITE}/../${name}.html" ABSOLUTE)
+  configure_file("${WEB}/index.html" "${page}" @ONLY)
+  file(INSTALL "${page}" DESTINATION "${SITE}" ${mode})
+  file(REMOVE "${page}")
+  set(PRELOADS "")
+endforeach()
 
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SITE}" "${SITE}/*")
 list(SORT files)

@@ -31,7 +31,7 @@ const UP = 273, DOWN = 274, B = 98, Q = 113, A = 97, SPACE = 32, Y = 121;
 const DOM_KEYS = { [UP]: 'ArrowUp', [DOWN]: 'ArrowDown', [B]: 'b', [Q]: 'q', [A]: 'a', [SPACE]: ' ', [Y]: 'y' };
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const GUEST_TOUCH = ['Right paddle up', 'Right paddle down', 'Leave'];
-const JOIN_URL = /#join=([0-9a-f]+)$/;
+const JOIN_URL = /\/join\.html#join=([0-9a-f]+)$/;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -143,7 +143,7 @@ const pressOn = (device, host, syms, count) => takenAfter(host, count, async () 
 async function sideBySide(host, guest, file) {
   const dir = mkdtempSync(join(tmpdir(), 'rebondo-pictures-'));
   try {
-    await host.screenshot({ path: join(dir, 'host.png') });
+    await host.screenshot({ path: join(dir, 'host.png'), fullPage: true });
     await guest.screenshot({ path: join(dir, 'guest.png') });
     const r = spawnSync('convert', [join(dir, 'host.png'), '(', '-size', '16x1', 'xc:#444', ')',
                                     '(', join(dir, 'guest.png'), '-resize', `${PHONE.width}x`, ')',
@@ -201,8 +201,11 @@ test('invite: PeerJS loaded only then; a join link with 128 random bits, the sam
   assert.match(await host.$eval('[role=status]', (p) => p.textContent), /join link/);
 });
 
-test('join: the second page shows the host\'s menu, pixel for pixel, and says it', async () => {
+test('join: the second page asks for none of the game\'s files, shows the host\'s menu, pixel for pixel, and says it', async () => {
   guest = await joinAs(guestDevice, host, link);
+  const asked = await guest.evaluate(() => performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname));
+  assert.deepEqual(asked.filter((path) => /rebondo\.(js|wasm)$|\/data\//.test(path)), [],
+                   `the second page runs no game: ${asked.join(' ')}`);
   await messageHas(guest, /menu/);
   await sameStillPicture(host, guest, 'menu');
   assert.deepEqual(Object.keys(await controls(guest)).sort(), ['Full screen', 'Leave'],

@@ -34,6 +34,8 @@ const KEY = JSON.parse(spawnSync(replay, ['--keys'], { encoding: 'utf8' }).stdou
 const MIN_CONTROL = 44;    // CSS pixels, a fingertip
 const MIN_FILL = 0.75;     // of the screen's side the field meets first
 const QUIT_APART = 44;     // CSS pixels between Quit and any paddle's control
+const FIELD_APART = 8;     // CSS pixels between the field and any control
+const LABEL_LINES = 2;     // a control's label wraps onto this many lines at most
 
 const INVITE = 'Invite a second player';
 const MENU = ['Full screen', 'Quit', INVITE, 'Two players', 'Wall practice'];
@@ -47,6 +49,7 @@ const SCREENS = [
   { name: 'phone, landscape', viewport: PHONE, picture: 'phone-landscape.png', turned: touchScreen(390, 844, 3) },
   { name: 'phone, portrait', viewport: touchScreen(390, 844, 3), picture: 'phone-portrait.png' },
   { name: 'tablet, landscape', viewport: touchScreen(1180, 820, 2), turned: touchScreen(820, 1180, 2) },
+  { name: 'tablet 1024 x 768, landscape', viewport: touchScreen(1024, 768, 1), turned: touchScreen(768, 1024, 1) },
 ];
 
 // ---------------------------------------------------------------------------
@@ -93,6 +96,31 @@ const layout = (page) => page.evaluate(() => {
   };
 });
 
+// How a control's label sits in it: its lines, and whether it keeps inside
+// the button's border.
+async function label(page, name) {
+  const handle = await page.$(`aria/${name}[role="button"]`);
+  try {
+    return await handle.evaluate((button) => {
+      const text = document.createRange();
+      text.selectNodeContents(button);
+      const t = text.getBoundingClientRect(), b = button.getBoundingClientRect(), style = getComputedStyle(button);
+      const [top, right, bottom, left] = ['Top', 'Right', 'Bottom', 'Left'].map((side) => parseFloat(style[`border${side}Width`]));
+      const inside = t.left >= b.left + left - 0.5 && t.right <= b.right - right + 0.5 &&
+                     t.top >= b.top + top - 0.5 && t.bottom <= b.bottom - bottom + 0.5;
+      return { lines: text.getClientRects().length, inside, size: `${t.width.toFixed(0)} x ${t.height.toFixed(0)}` };
+    });
+  } finally {
+    await handle.dispose();
+  }
+}
+
+async function checkLabel(page, name, box, what) {
+  const { lines, inside, size } = await label(page, name);
+  assert.ok(inside && lines <= LABEL_LINES,
+            `${what}: "${name}"'s label, ${size} on ${lines} lines, in its ${box.width.toFixed(0)} x ${box.height.toFixed(0)} button`);
+}
+
 // Checks the controls in view against `names` and the rules of the layout.
 async function checkLayout(page, viewport, names, what) {
   const { width: screenW, height: screenH } = viewport;
@@ -106,13 +134,18 @@ async function checkLayout(page, viewport, names, what) {
   const fill = landscape ? c.height / screenH : c.width / screenW;
   assert.ok(fill >= MIN_FILL, `${what}: the field spans ${(100 * fill).toFixed(1)} % of the screen's ${landscape ? 'height' : 'width'}`);
   assert.ok(c.x >= 0 && c.y >= 0 && c.x + c.width <= screenW && c.y + c.height <= screenH, `${what}: the field is in view`);
-  assert.equal(Math.round(c.width * look.ratio) % W, 0, `${what}: whole device pixels per game pixel`);
+  // Whole device pixels per game pixel, unless the largest whole number of
+  // them leaves the field under its share of the screen.
+  const scale = c.width * look.ratio / W;
+  assert.ok(Math.round(c.width * look.ratio) % W === 0 || fill * Math.floor(scale) / scale < MIN_FILL,
+            `${what}: ${scale.toFixed(2)} device pixels per game pixel`);
   assert.equal(look.rendering, 'pixelated');
   for (const [name, box] of Object.entries(found)) {
     assert.ok(box.width >= MIN_CONTROL && box.height >= MIN_CONTROL, `${what}: "${name}" is ${box.width} x ${box.height}`);
     assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= screenW && box.y + box.height <= screenH,
               `${what}: "${name}" in view`);
-    assert.equal(apart(box, c) > 0, true, `${what}: "${name}" leaves the field uncovered`);
+    assert.ok(apart(box, c) >= FIELD_APART, `${what}: "${name}" is ${apart(box, c).toFixed(0)} px from the field`);
+    await checkLabel(page, name, box, what);
     if (LEFT.concat(RIGHT).includes(name)) {
       assert.ok(apart(box, found.Quit) >= QUIT_APART, `${what}: "${name}" is ${apart(box, found.Quit).toFixed(0)} px from Quit`);
     }
@@ -177,8 +210,10 @@ test('layouts: a desktop browser keeps its page, the keys table and no controls 
   const page = await s.open();
   try {
     await screenIs(page, 'menu');
-    assert.deepEqual(Object.keys(await controls(page)), [INVITE, 'Full screen'],
+    const found = await controls(page);
+    assert.deepEqual(Object.keys(found), [INVITE, 'Full screen'],
                      'desktop: no controls but the invitation and Full screen (beside the keys)');
+    for (const [name, box] of Object.entries(found)) await checkLabel(page, name, box, 'desktop');
     assert.equal((await layout(page)).keysShown, true, 'desktop: the keys table');
   } finally {
     await page.close();
@@ -344,7 +379,7 @@ function writeNewerBuild(work, site) {
   appendFileSync(join(work, 'rebondo.js'), '\nwindow.rebondoBuild = 2;\n');
   const r = spawnSync(cmake, [`-DSITE=${site}`, `-DWEB=${web}`, `-DGAME=${join(work, 'rebondo')}`,
                               `-DDATA=${join(root, 'data')}`, `-DHEADER=${join(root, 'src/rebondo.h')}`,
-                              '-P', join(root, 'web/site.cmake')], { encoding: 'utf8' });
+                              `-DNODE=${process.execPath}`, '-P', join(root, 'web/site.cmake')], { encoding: 'utf8' });
   assert.equal(r.status, 0, r.stderr);
 }
 

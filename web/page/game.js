@@ -16,19 +16,31 @@ const canvas = document.getElementById('screen');
 // The images in data/, written into the page by the site's build (web/site.cmake).
 const IMAGES = canvas.dataset.images.split(' ');
 
-// What the game needs before its first frame, asked for as soon as the
-// page's script runs, while the game's own script loads (which would ask
-// for them only once it runs): the images, and the game's code, compiled
-// as it arrives. An image that cannot be fetched is left out, and the game
-// says so.
-const images = IMAGES.map((name) => {
-  const path = `data/${name}.bmp`;
-  return { path, bytes: fetch(path).then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null) };
-});
-const code = WebAssembly.compileStreaming(fetch('rebondo.wasm'))
-  .catch(() => fetch('rebondo.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+// What the game needs before its first frame, asked for by fetchGame() as
+// soon as the host's page's script runs, while the game's own script loads
+// (which would ask for them only once it runs): the images, and the game's
+// code, compiled as it arrives. An image that cannot be fetched is left
+// out, and the game says so. A second player's page runs no game and asks
+// for none of it.
+let images = [];
+let code = null;
 // Settles once all of those have arrived (or failed).
-export const fetched = Promise.allSettled([code, ...images.map((image) => image.bytes)]);
+export let fetched = null;
+
+export function fetchGame() {
+  images = IMAGES.map((name) => {
+    const path = `data/${name}.bmp`;
+    return { path, bytes: fetch(path).then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null) };
+  });
+  code = WebAssembly.compileStreaming(fetch('rebondo.wasm'))
+    .catch(() => fetch('rebondo.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+  fetched = Promise.allSettled([code, ...images.map((image) => image.bytes)]);
+  // The canvas's drawing surface is made at its first drawing, a few
+  // milliseconds: made now, while the code compiles, not in the game's
+  // first frame. (One transparent pixel, which the game's first frame
+  // covers.)
+  canvas.getContext('2d').putImageData(new ImageData(1, 1), 0, 0);
+}
 
 // The game's key symbols by name (match, practice, quit, leftUp, leftDown,
 // rightUp, rightDown, endGame), once the game has told them.

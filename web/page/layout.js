@@ -6,12 +6,15 @@
 // listed below it; in full screen (fullscreen.js), the whole screen's. On a
 // touch screen (body.touch, found at once or at a later first touch) the
 // field fills the room the on-screen controls leave, in whole device pixels
-// unless that would give up more than a fifth of it.
+// unless that would give up more than a fifth of it. Where the columns
+// beside the field are too narrow for the Invite button (a tablet in
+// landscape: body.narrow), it joins Full screen and Quit in the row above.
 import { fullScreen } from './fullscreen.js';
 
 const SIDE = 88;     // CSS pixels: a column of controls beside the field in landscape,
-const TOP = 64;      // the row of Full screen and Quit above it in portrait,
+const TOP = 64;      // the row of Full screen and Quit above it,
 const BELOW = 160;   // and the room for the paddles' controls below it
+const INVITE_SIDE = 168;  // beside the field, room for Invite a second player on two lines
 const DESKTOP_MARGIN = 16, DESKTOP_BELOW = 200;  // room around the field and for the keys table
 const WHOLE_AT_LEAST = 0.8;  // of the largest fractional scale, to keep whole device pixels
 
@@ -24,6 +27,9 @@ const switched = [];
 export const touchScreen = () => body.classList.contains('touch');
 // fn() when the page turns to the touch layout.
 export const onTouchLayout = (fn) => switched.push(fn);
+
+// Whole device pixels per game pixel, unless they give up too much of `most`.
+const touchScale = (most) => (Math.floor(most) >= WHOLE_AT_LEAST * most ? Math.floor(most) : most);
 
 function fit() {
   const ratio = window.devicePixelRatio || 1;
@@ -40,9 +46,11 @@ function fit() {
     const landscape = w >= h;
     body.classList.toggle('landscape', landscape);
     body.classList.toggle('portrait', !landscape);
-    const most = landscape ? Math.min((w - 2 * SIDE) * ratio / W, h * ratio / H)
-                           : Math.min(w * ratio / W, (h - TOP - BELOW) * ratio / H);
-    scale = Math.floor(most) >= WHOLE_AT_LEAST * most ? Math.floor(most) : most;
+    const beside = Math.min((w - 2 * SIDE) * ratio / W, h * ratio / H);
+    scale = touchScale(landscape ? beside : Math.min(w * ratio / W, (h - TOP - BELOW) * ratio / H));
+    const narrow = landscape && (w - W * scale / ratio) / 2 < INVITE_SIDE;
+    body.classList.toggle('narrow', narrow);
+    if (narrow) scale = touchScale(Math.min(beside, (h - TOP) * ratio / H));
   }
   canvas.style.width = W * scale / ratio + 'px';
   canvas.style.height = H * scale / ratio + 'px';

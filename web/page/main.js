@@ -1,8 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The page's script, loaded by index.html: lays the page out, wires its
-// controls and starts the game. Each concern has a module of its own:
+// The page's script, in index.html and join.html (the site's build bundles
+// it with the modules it imports into one script written into them): lays the
+// page out, wires its controls and starts the game, or on a second player's
+// page joins the host's. Each concern has a module of its own:
 //   message.js     the line of text under the field
 //   game.js        the game's emscripten module, and what the game tells the page
 //   layout.js      the field's size, the desktop and touch layouts
@@ -12,7 +14,7 @@
 //   restart.js     starting again once the game is over
 //   update.js      the kept site (service worker) and newer builds
 //   peer.js        a second player on another device (frames.js, what crosses)
-import { start } from './game.js';
+import { fetchGame, start } from './game.js';
 import { fullScreenControl } from './fullscreen.js';
 import { layOut } from './layout.js';
 import { gamepads } from './pad.js';
@@ -21,13 +23,15 @@ import { offerRestart } from './restart.js';
 import { touchControls } from './touch.js';
 import { startKept } from './update.js';
 
+// The game's code and images first: the rest is done while they arrive.
+const secret = joinSecret();
+if (!secret) fetchGame();
 layOut();
 touchControls();
 gamepads();
 fullScreenControl();
 offerRestart();
 // A second player's page shows the host's game and runs none.
-const secret = joinSecret();
 if (secret) {
   joinGame(secret);
 } else {

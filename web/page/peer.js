@@ -4,8 +4,9 @@
 // A second player on another device. The host's page runs the one game;
 // Invite a second player opens a WebRTC data channel through PeerJS (its
 // client, peerjs.min.js, and the QR encoder, qrcode.js, are loaded only
-// then) and the page opened from the join link (#join=SECRET) shows the
-// host's frames and sends back the right paddle's presses, nothing else.
+// then) and the page opened from the join link (join.html#join=SECRET,
+// which asks for none of the game's files) shows the host's frames and
+// sends back the right paddle's presses, nothing else.
 //
 // Host to second player: the changed rectangles of the screen as the host's
 // canvas shows them (frames.js), gathered from the game's updates
@@ -261,8 +262,9 @@ function stopHosting() {
   host = null;
 }
 
+// The join link opens join.html, the page without the game's files.
 function showInvitation(id) {
-  const url = new URL(location.href);
+  const url = new URL('join.html', location.href);
   url.hash = 'join=' + id;
   link.href = url.href;
   const code = window.qrcode(0, 'M');
