@@ -9,9 +9,9 @@
 // the machine: what the game costs is bench/run's to measure.
 //   node test_frugal.mjs SITE_DIR
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startBrowser } from '../../tools/browser/browser.mjs';
+import { sharedBrowser } from './fixture.mjs';
 
 const siteDir = process.argv[2];
 if (!siteDir) {
@@ -26,9 +26,7 @@ const IDLE_EVERY = 10;   // play frames: the page is idle at least once in so ma
 const HIDDEN_MS = 2000;  // how long a page stays hidden
 const AFTER = 6;         // flips compared after a hidden page shows again
 
-let browser;
-before(async () => { browser = await startBrowser(siteDir); });
-after(async () => { await browser?.stop(); });
+const browser = sharedBrowser(siteDir);
 
 // Runs in the page before its scripts. Keeps each flip's time and the idle
 // callbacks run by then, counts the display frames from the first flip on, acts on `plan` (at flip N, or

@@ -7,9 +7,9 @@
 // centred on black; the button again, or Esc, goes back to the page.
 //   node test_fullscreen.mjs SITE_DIR
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { startBrowser } from '../../tools/browser/browser.mjs';
+import { sharedBrowser } from './fixture.mjs';
 
 const siteDir = process.argv[2];
 if (!siteDir) {
@@ -19,9 +19,7 @@ if (!siteDir) {
 const SCREEN = { width: 1280, height: 1024 };
 const VIEWPORT = { width: 1280, height: 1024, deviceScaleFactor: 1 };
 
-let browser;
-before(async () => { browser = await startBrowser(siteDir); });
-after(async () => { await browser?.stop(); });
+const browser = sharedBrowser(siteDir);
 
 // The page with a screen of the given size (the window's own, or larger).
 async function openOn(screen) {

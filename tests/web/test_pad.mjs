@@ -14,9 +14,9 @@
 // (native/replay.cpp), ROOT the source tree.
 import assert from 'node:assert/strict';
 
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
+import { sharedBrowser } from './fixture.mjs';
 import { TIMEOUT_MS, compare, pageScreen, replayScreen } from './replay.mjs';
 
 const [siteDir, replay, root] = process.argv.slice(2);
@@ -153,14 +153,7 @@ const BACKS = [
   { name: 'match', pads: plan(connect(0, 1), press(0, START, 1), press(0, BACK, 20)), keys: '1:b', stop: 20 },
 ];
 
-let browser = null;
-before(async () => {
-  console.log(`${chromiumVersion()}, node ${process.version}`);
-  browser = await startBrowser(siteDir);
-});
-after(async () => {
-  if (browser) await browser.stop();
-});
+const browser = sharedBrowser(siteDir);
 
 const withPads = { setup: { fn: padStub } };
 

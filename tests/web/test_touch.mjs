@@ -17,10 +17,11 @@ import { appendFileSync, copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
+import { startBrowser } from '../../tools/browser/browser.mjs';
 import { controls, tap } from './controls.mjs';
+import { sharedBrowser } from './fixture.mjs';
 import { TIMEOUT_MS, W, compare, pageScreen, replayScreen } from './replay.mjs';
 
 const [siteDir, replay, root, game, cmake] = process.argv.slice(2);
@@ -175,14 +176,7 @@ async function checkLayout(page, viewport, names, what) {
 // One Chromium and one server for the tests, but the one that installs
 // the site, which has a server of its own. Each row of a table is a test of
 // its own, so that one failing row does not hide the others.
-let s = null;
-before(async () => {
-  console.log(`${chromiumVersion()}, node ${process.version}`);
-  s = await startBrowser(siteDir);
-});
-after(async () => {
-  if (s) await s.stop();
-});
+const s = sharedBrowser(siteDir);
 
 test('layouts: the menu\'s and play\'s controls; turning re-lays out', async (t) => {
   for (const screen of SCREENS) await t.test(screen.name, async () => {

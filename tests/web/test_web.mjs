@@ -18,10 +18,10 @@ import { spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
 import { interquartileMean, median } from '../../tools/browser/median.mjs';
+import { sharedBrowser } from './fixture.mjs';
 import { H, TIMEOUT_MS, W, compare, pageScreen as pageScreenIn, readBmp, replayScreen, widenedByShifting } from './replay.mjs';
 
 const [siteDir, replay, root] = process.argv.slice(2);
@@ -60,14 +60,7 @@ function stats(periods) {
 // ---------------------------------------------------------------------------
 
 // One Chromium and one server for all the tests.
-let browser = null;
-before(async () => {
-  console.log(`${chromiumVersion()}, node ${process.version}`);
-  browser = await startBrowser(siteDir);
-});
-after(async () => {
-  if (browser) await browser.stop();
-});
+const browser = sharedBrowser(siteDir);
 
 test('the page: title, favicon, a whole-number scale with crisp pixels, keys, focus, the menu', async () => {
   const { rgb, page } = await pageScreen('', 3, null);
