@@ -14,7 +14,6 @@ Usage: test_bad_input.py GAME DATA_DIR
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import unittest
 
@@ -63,7 +62,7 @@ def truncated_pixels(path):
 
 
 def png_bytes(path):
-    png = subprocess.run(["convert", path, "png:-"], check=True, capture_output=True).stdout
+    png = xgame.run_helper(["convert", path, "png:-"], xgame.CONVERT_TIMEOUT).stdout
     write(path, png)
 
 

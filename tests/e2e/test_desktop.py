@@ -111,12 +111,21 @@ class DesktopTest(unittest.TestCase):
                 return
         self.fail("the %s never started" % mode)
 
+    def picture(self, server, game):
+        """The window's picture, or None once the game has closed it (its
+        process may still be ending)."""
+        try:
+            return server.screenshot(game.window) if game.alive() else None
+        except subprocess.CalledProcessError:
+            return None
+
     def shows(self, server, game, mode):
-        return game.alive() and xgame.shows_frame(server.screenshot(game.window), self.frames[mode],
-                                                  *self.ball_size)
+        shot = self.picture(server, game)
+        return shot is not None and xgame.shows_frame(shot, self.frames[mode], *self.ball_size)
 
     def ball_at_right_edge(self, server, game):
-        box = game.alive() and xgame.ball_box(server.screenshot(game.window), self.frames["match"])
+        shot = self.picture(server, game)
+        box = shot is not None and xgame.ball_box(shot, self.frames["match"])
         return bool(box) and box[0] >= 312
 
     def wait_for_serve_pause(self, server, game):
@@ -184,7 +193,7 @@ def end_server(server, game):
 
 def kill_client(server, game):
     """What xkill does: the server closes the game's connection."""
-    server.run("xdotool", "windowkill", str(game.window))
+    server.xdotool("windowkill", game.window, check=True)
 
 
 def destroy_window(server, game):
@@ -345,11 +354,13 @@ class MotionTest(DesktopTest):
                 continue
             moves = []
             for i in range(MOTIONS):
-                moves += ["mousemove", "--window", str(game.window), str(20 + i % 280), str(20 + i % 200)]
-            server.run("xdotool", *moves)
+                moves += ["mousemove", "--window", game.window, 20 + i % 280, 20 + i % 200]
+            server.xdotool(*moves, check=True)
             server.key("space")
             # The key went to the X server before this screenshot was taken:
-            # if the ball still stands at the edge, the game got it in the pause.
+            # if the ball still stands at the edge, the game got it in the
+            # pause. Otherwise the pause was over (a loaded machine moved the
+            # pointer slowly) and Space may have ended the game already.
             if not self.ball_at_right_edge(server, game):
                 game.__exit__(None, None, None)
                 continue

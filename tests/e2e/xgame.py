@@ -21,6 +21,8 @@ import ctypes
 import ctypes.util
 import os
 import re
+import select
+import shlex
 import shutil
 import signal
 import struct
@@ -68,6 +70,22 @@ START_TIMEOUT = 20.0   # seconds to wait for the window (slow under sanitizers)
 EXIT_TIMEOUT = 15.0    # seconds to wait for the process to end
 RETRY = 1.0            # seconds without a reaction before a key is pressed again
 POLL = 0.05
+
+# How long a helper program may run before the test calls it hung (HelperHung
+# names it). Each takes well under a second, and a few seconds on a 2-core
+# machine busy with other builds; a hang without a limit would eat the
+# script's whole ctest timeout (300 s) and hide where it was.
+XVFB_TIMEOUT = 30.0     # Xvfb, from its start until it accepts clients
+XDOTOOL_TIMEOUT = 30.0  # one xdotool command line (keys, pointer, window search)
+XINFO_TIMEOUT = 30.0    # xwininfo, xprop
+SCREENSHOT_TIMEOUT = 30.0  # ImageMagick's import, one window or the screen
+CONVERT_TIMEOUT = 30.0  # ImageMagick's convert, one image file
+LDD_TIMEOUT = 30.0      # ldd, the game's libraries
+WINE_STOP_TIMEOUT = 60.0  # tools/wine-run --stop, which waits for Wine's server to end
+
+# What import prints when the window it is given is gone (the game has just
+# closed it): it then waits for a click to pick another, which never comes.
+NO_WINDOW = b"no window with specified ID exists"
 
 
 class Image:
@@ -147,8 +165,7 @@ def parse_ppm(data):
 
 def read_image(path):
     """Any image file ImageMagick reads (the game's BMPs), as RGB."""
-    out = subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"],
-                         check=True, capture_output=True).stdout
+    out = run_helper(["convert", path, "-depth", "8", "ppm:-"], CONVERT_TIMEOUT).stdout
     return parse_ppm(out)
 
 
@@ -167,6 +184,46 @@ def write_bmp(path, width, height, colour_at):
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     with open(path, "wb") as f:
         f.write(header + info + pixels)
+
+
+class HelperHung(Exception):
+    """A helper program that ran past its time limit (and was killed)."""
+
+
+def shown(argv, most=8):
+    """A command line as a person would type it, cut after its first words."""
+    words = [os.path.basename(argv[0])] + [str(a) for a in argv[1:]]
+    more = " ... (%d words)" % len(words) if len(words) > most else ""
+    return shlex.join(words[:most]) + more
+
+
+def run_helper(argv, timeout, env=None, check=True, text=False, gives_up=None):
+    """Runs a helper program to its end and returns its CompletedProcess, its
+    output captured. One still running after timeout seconds is killed and
+    raises HelperHung, which names it. gives_up: what the program writes on
+    stderr when it will wait for a person from then on; it is then ended
+    at once as a failure (CalledProcessError)."""
+    # A group of its own: a script's children (tools/wine-run's) end with it.
+    proc = subprocess.Popen([str(a) for a in argv], env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            out, err = proc.communicate(timeout=POLL)
+            break
+        except subprocess.TimeoutExpired as waiting:
+            stuck = gives_up is not None and gives_up in (waiting.stderr or b"")
+            if stuck or time.monotonic() > deadline:
+                os.killpg(proc.pid, signal.SIGKILL)
+                out, err = proc.communicate()
+                if stuck:
+                    raise subprocess.CalledProcessError(-signal.SIGKILL, argv, out, err) from None
+                raise HelperHung("%s did not end within %.0f s (killed)" % (shown(argv), timeout)) from None
+    if text:
+        out, err = out.decode(errors="replace"), err.decode(errors="replace")
+    if check and proc.returncode:
+        raise subprocess.CalledProcessError(proc.returncode, argv, out, err)
+    return subprocess.CompletedProcess(argv, proc.returncode, out, err)
 
 
 def run_tests():
@@ -259,9 +316,14 @@ class XServer:
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:
-            number = f.readline().strip()
+            ready = select.select([f], [], [], XVFB_TIMEOUT)[0]
+            number = f.readline().strip() if ready else ""
         if not number:
             self.proc.kill()
+            self.proc.wait()
+            if not ready:
+                raise HelperHung("%s did not accept clients within %.0f s (killed)"
+                                 % (shown(self.proc.args), XVFB_TIMEOUT))
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
         self.x = _xlib()
@@ -280,18 +342,27 @@ class XServer:
         env = dict(os.environ, DISPLAY=self.display, SDL_VIDEODRIVER="x11")
         return env
 
+    def helper(self, argv, timeout, check=True, text=False, gives_up=None):
+        """A helper program run to its end on this display (run_helper)."""
+        return run_helper(argv, timeout, dict(os.environ, DISPLAY=self.display), check, text, gives_up)
+
     def run(self, *argv):
-        return subprocess.run(argv, env=dict(os.environ, DISPLAY=self.display),
-                              check=True, capture_output=True, text=True).stdout
+        """The output of xwininfo or xprop, which must succeed."""
+        return self.helper(argv, XINFO_TIMEOUT, text=True).stdout
+
+    def xdotool(self, *args, check=False):
+        """One xdotool command line; its CompletedProcess (text)."""
+        return self.helper(("xdotool",) + args, XDOTOOL_TIMEOUT, check=check, text=True)
 
     def key(self, *keys):
-        self.run("xdotool", "key", *keys)
+        self.xdotool("key", *keys, check=True)
 
     def screenshot(self, window="root"):
-        """A window's picture, or the whole screen's."""
-        out = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
-                             env=dict(os.environ, DISPLAY=self.display),
-                             check=True, capture_output=True).stdout
+        """A window's picture, or the whole screen's. A window that is gone
+        (the game closed it) raises CalledProcessError at once: import would
+        wait for a click to pick another."""
+        out = self.helper(["import", "-window", window, "-depth", "8", "ppm:-"], SCREENSHOT_TIMEOUT,
+                          gives_up=NO_WINDOW).stdout
         return parse_ppm(out)
 
     def pixmap(self, pixmap):
@@ -336,7 +407,7 @@ class XServer:
 def sdl_library(binary):
     """The SDL 1.2 library the Linux game loads here, and whether it is
     sdl12-compat, the SDL2-backed one."""
-    out = subprocess.run(["ldd", binary], check=True, capture_output=True, text=True).stdout
+    out = run_helper(["ldd", binary], LDD_TIMEOUT, text=True).stdout
     found = re.search(r"libSDL-1\.2\.so\.0 => (.+) \(0x[0-9a-f]+\)$", out, re.MULTILINE)
     if not found:
         raise AssertionError("the game does not link SDL 1.2:\n" + out)
@@ -353,7 +424,7 @@ def stop_wine():
     """Ends the Wine server of the tests' prefix, if it runs. Wine's desktop
     keeps the size of the X screen its server started on: a test on a larger
     screen than the previous one's must start a server of its own."""
-    subprocess.run([WINE_RUN, "--stop"], check=True)
+    run_helper([WINE_RUN, "--stop"], WINE_STOP_TIMEOUT)
 
 
 def windows_copy(binary, folder, env):
@@ -419,7 +490,7 @@ class Game:
     def window_size(self, server):
         """The size of the game's X window, a frame that Wine draws included
         (a full-screen window has none)."""
-        info = server.run("xwininfo", "-id", str(self.window))
+        info = server.run("xwininfo", "-id", self.window)
         return (int(re.search(r"Width: (\d+)", info).group(1)),
                 int(re.search(r"Height: (\d+)", info).group(1)))
 
@@ -450,16 +521,12 @@ class Game:
         while time.monotonic() < deadline:
             if not self.alive():
                 return None
-            found = subprocess.run(
-                ["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^Rebondo$"],
-                env=dict(os.environ, DISPLAY=server.display), capture_output=True, text=True).stdout.split()
+            found = self.windows_named(server)
             # The move fails while the window is still being set up: try again.
             if found and self.point_at(server, found[0]):
                 # Wine sends keys to the window that has the focus, and with
                 # no window manager nothing gives it.
-                if self.windows and subprocess.run(
-                        ["xdotool", "windowfocus", "--sync", found[0]],
-                        env=dict(os.environ, DISPLAY=server.display), capture_output=True).returncode:
+                if self.windows and server.xdotool("windowfocus", "--sync", found[0]).returncode:
                     time.sleep(POLL)
                     continue
                 self.window = int(found[0])
@@ -467,15 +534,18 @@ class Game:
             time.sleep(POLL)
         raise AssertionError("no window within %.0f s" % timeout)
 
+    def windows_named(self, server):
+        """The visible windows of the game's process titled Rebondo."""
+        return server.xdotool("search", "--onlyvisible", "--pid", self.proc.pid,
+                              "--name", "^Rebondo$").stdout.split()
+
     def point_at(self, server, window=None):
         """Moves the pointer into the game's window (or the window given):
         keys go to the window under the pointer. SDL 1.2 opens the window at
         (0, 0), the SDL2-backed library in the middle. False when the window
         is not there (yet)."""
-        return subprocess.run(
-            ["xdotool", "mousemove", "--window", str(window or self.window),
-             str(SCREEN_W // 2), str(SCREEN_H // 2)],
-            env=dict(os.environ, DISPLAY=server.display), capture_output=True).returncode == 0
+        return server.xdotool("mousemove", "--window", window or self.window,
+                              SCREEN_W // 2, SCREEN_H // 2).returncode == 0
 
     def press_until(self, server, keys, reacted, timeout=EXIT_TIMEOUT, every=RETRY):
         """Presses keys, and again every `every` seconds, until reacted()
@@ -520,14 +590,11 @@ class Game:
         or None. Always None for the Linux game, which shows none."""
         if not self.windows:
             return None
-        found = subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "^Rebondo$"],
-            env=dict(os.environ, DISPLAY=server.display), capture_output=True, text=True).stdout
+        found = self.windows_named(server)
         play = "%dx%d" % (SCREEN_W * self.scale + 2 * WINE_BORDER,
                           SCREEN_H * self.scale + 2 * WINE_BORDER + WINE_CAPTION)
-        for window in found.split():
-            info = subprocess.run(["xwininfo", "-id", window], env=dict(os.environ, DISPLAY=server.display),
-                                  capture_output=True, text=True).stdout
+        for window in found:
+            info = server.helper(["xwininfo", "-id", window], XINFO_TIMEOUT, check=False, text=True).stdout
             size = re.search(r"Width: (\d+).*Height: (\d+)", info, re.S)
             if size and "%sx%s" % size.groups() != play:
                 return int(window)
@@ -535,8 +602,7 @@ class Game:
 
     def close_message_box(self, server, box):
         """Closes the box as a player does, with Enter, and waits until it is gone."""
-        subprocess.run(["xdotool", "windowfocus", "--sync", str(box)],
-                       env=dict(os.environ, DISPLAY=server.display), capture_output=True)
+        server.xdotool("windowfocus", "--sync", box)
         server.key("Return")
         self.boxes_closed += 1
         wait_until(lambda: not self.alive() or self.message_box(server) != box)
