@@ -13,7 +13,9 @@
 // now(), one machine's. Then the bytes the data channel carried from the
 // host (its own count, RTCDataChannel stats) over SPAN_S in the menu and in
 // the match, and the host's frame period and cores (bench/cpu, the host's
-// Chromium) in the match with the second player and after it left.
+// Chromium) in the match with the second player, and in the same match
+// without one: a page of its own in the same browser, before any
+// invitation (PeerJS not loaded), measured as far into its match.
 // Prints Markdown rows.
 // Usage: node bench/peer.mjs SITE_DIR ROOT
 import { execFile, spawn } from 'node:child_process';
@@ -30,7 +32,7 @@ if (!root) {
   process.exit(2);
 }
 const PRESSES = 40, PRESS_GAP_MS = 250;
-const SPAN_S = 10, SETTLE_MS = 1000;
+const SPAN_S = 10, SETTLE_MS = 1000, PACE_SPANS = 3;
 const SERVE_MS = 1000;  // a frame period this long held a serve pause; a press this late waited for one
 const RECENT_FLIP_MS = 20;  // the host flipped this recently: the ball is in play
 const RIGHT_PADDLE_X = Number(/kRightPaddleX = (\d+);/.exec(readFileSync(join(root, 'src/rebondo.h'), 'utf8'))[1]);
@@ -85,19 +87,34 @@ async function bytesPerSecond(host) {
   return (await sent(host) - before) / SPAN_S;
 }
 
-// The host's median frame period (serve pauses left out) and cores over SPAN_S.
+// The host's median frame period (serve pauses left out) and mean cores
+// over PACE_SPANS spans of SPAN_S in a row: a match's cost swings by a
+// tenth from one span to the next, as its serves fall.
 async function pace(hostDevice, host) {
   const from = await host.evaluate(() => window.rebondoBench.flips.length);
-  const { stdout } = await promisify(execFile)(join(root, 'bench/cpu'), [String(SPAN_S), String(hostDevice.pid)]);
+  let cores = 0;
+  for (let i = 0; i < PACE_SPANS; i++) {
+    const { stdout } = await promisify(execFile)(join(root, 'bench/cpu'), [String(SPAN_S), String(hostDevice.pid)]);
+    cores += Number(stdout.trim()) / PACE_SPANS;
+  }
   const flips = (await host.evaluate(() => window.rebondoBench.flips)).slice(from);
   const periods = flips.slice(1).map((t, i) => t - flips[i]).filter((p) => p < SERVE_MS);
-  return { frame: median(periods), cores: Number(stdout.trim()) };
+  return { frame: median(periods), cores };
 }
 
 const server = await startServer();
 const hostDevice = await startBrowser(site, { base: server.url });
 const guestDevice = await startBrowser(site, { base: server.url });
 try {
+  // The match alone first, timed at the point of the match where the one
+  // with a second player is timed below (a match's cost drifts as it goes on).
+  const single = await hostDevice.open({ setup: { fn: hostRecorder } });
+  await single.waitForFunction(() => document.body.dataset.screen === 'menu', { timeout: 30000 });
+  await single.keyboard.press('KeyB');
+  await sleep(SETTLE_MS + SPAN_S * 1000);
+  const alone = await pace(hostDevice, single);
+  await single.close();
+
   const host = await hostDevice.open({ setup: { fn: hostRecorder } });
   await host.waitForFunction(() => document.body.dataset.screen === 'menu', { timeout: 30000 });
   await host.click('#invite');
@@ -152,8 +169,6 @@ try {
   await guest.close();
   await host.waitForFunction(() => document.querySelector('[role=status]').textContent === 'Second player left',
                              { timeout: 30000 });
-  await sleep(SETTLE_MS);
-  const alone = await pace(hostDevice, host);
 
   console.log(`Second player (two Chromium headless on one machine, WebRTC over a veth pair): joined in ${joinMs} ms; ` +
               `${toHost.length} presses timed of ${PRESSES}${waited ? `, ${waited} held by a serve pause` : ''}`);

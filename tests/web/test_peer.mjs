@@ -143,8 +143,9 @@ const pressOn = (device, host, syms, count) => takenAfter(host, count, async () 
 async function sideBySide(host, guest, file) {
   const dir = mkdtempSync(join(tmpdir(), 'rebondo-pictures-'));
   try {
-    await host.screenshot({ path: join(dir, 'host.png'), fullPage: true });
-    await guest.screenshot({ path: join(dir, 'guest.png') });
+    // Both at once, so that the ball in play stands at about the same place.
+    await Promise.all([host.screenshot({ path: join(dir, 'host.png'), fullPage: true }),
+                       guest.screenshot({ path: join(dir, 'guest.png') })]);
     const r = spawnSync('convert', [join(dir, 'host.png'), '(', '-size', '16x1', 'xc:#444', ')',
                                     '(', join(dir, 'guest.png'), '-resize', `${PHONE.width}x`, ')',
                                     '-background', '#444', '-gravity', 'center', '+append', '-strip', file],

@@ -35,11 +35,6 @@ export function fetchGame() {
   code = WebAssembly.compileStreaming(fetch('rebondo.wasm'))
     .catch(() => fetch('rebondo.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
   fetched = Promise.allSettled([code, ...images.map((image) => image.bytes)]);
-  // The canvas's drawing surface is made at its first drawing, a few
-  // milliseconds: made now, while the code compiles, not in the game's
-  // first frame. (One transparent pixel, which the game's first frame
-  // covers.)
-  canvas.getContext('2d').putImageData(new ImageData(1, 1), 0, 0);
 }
 
 // The game's key symbols by name (match, practice, quit, leftUp, leftDown,
@@ -65,11 +60,21 @@ export function pressKey(sym, down) {
   if (window.Module.gameKey && shown !== 'ended') window.Module.gameKey(sym, down);
 }
 
-// Loads the game's script, which compiles the game and runs it.
-export function start() {
+// Loads the game's script, which compiles the game and runs it once
+// `cleared` settles true (update.js: no newer build is to take the page
+// over first); false: the page is loaded again, and no game of this build
+// runs.
+let go = null;
+export function start(cleared = Promise.resolve(true)) {
+  go = cleared;
   const script = document.createElement('script');
   script.src = 'rebondo.js';
   document.body.appendChild(script);
+  // The canvas's drawing surface is made at its first drawing, a few
+  // milliseconds: made now, while the code compiles and the script loads,
+  // not in the game's first frame. (One transparent pixel, which the
+  // game's first frame covers.)
+  canvas.getContext('2d').putImageData(new ImageData(1, 1), 0, 0);
 }
 
 // Called once the game's runtime is up (the page's own chores wait for it).
@@ -99,6 +104,8 @@ window.Module = Object.assign({
         M.removeRunDependency(path);
       });
     }
+    M.addRunDependency('go');
+    go.then((yes) => { if (yes) M.removeRunDependency('go'); });
   }],
   onRuntimeInitialized() {
     say('');

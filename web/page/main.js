@@ -23,18 +23,17 @@ import { offerRestart } from './restart.js';
 import { touchControls } from './touch.js';
 import { startKept } from './update.js';
 
-// The game's code and images first: the rest is done while they arrive.
+// The game first (its code, images and script): the rest is done while
+// they arrive. A second player's page shows the host's game and runs none.
 const secret = joinSecret();
-if (!secret) fetchGame();
+if (!secret) {
+  fetchGame();
+  startKept(start);
+}
 layOut();
 touchControls();
 gamepads();
 fullScreenControl();
 offerRestart();
-// A second player's page shows the host's game and runs none.
-if (secret) {
-  joinGame(secret);
-} else {
-  hostInvitations();
-  startKept(start);
-}
+if (secret) joinGame(secret);
+else hostInvitations();

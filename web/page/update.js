@@ -7,8 +7,8 @@
 //   runs (registering the worker earlier would slow the first frame);
 // - a page loaded from a kept site starts its game at once, unless a newer
 //   build was kept whole on an earlier visit: then that one takes over and
-//   the page loads again from it, before any of the older build's game has
-//   loaded, so a page never mixes two builds;
+//   the page loads again from it before the older build's game has run, so
+//   a page never mixes two builds;
 // - once the game runs, the page asks the server for a newer build beside
 //   it; one that its worker keeps whole runs from the next visit (a game
 //   that has ended starts again from it).
@@ -46,7 +46,9 @@ function lookForNewer() {
   }, 0));
 }
 
-// Starts the game (start()) from the build this page belongs to.
+// Starts the game (start(go)) from the build this page belongs to. On a
+// kept site the game's script loads at once, while the page asks whether a
+// newer build waits; the game runs only if none does.
 export function startKept(start) {
   if (!('serviceWorker' in navigator)) {
     start();
@@ -56,14 +58,11 @@ export function startKept(start) {
     }, 0));
     start();
   } else {
-    workers().getRegistration().catch(() => null).then((registration) => {
-      const newer = kept(registration);
-      if (newer) {
-        takeOver(newer);
-        return;
-      }
-      start();
-      lookForNewer();
+    const newer = workers().getRegistration().catch(() => null).then(kept);
+    start(newer.then((worker) => !worker));
+    newer.then((worker) => {
+      if (worker) takeOver(worker);
+      else lookForNewer();
     });
   }
 }
