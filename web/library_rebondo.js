@@ -85,21 +85,23 @@ mergeInto(LibraryManager.library, {
 
     // Runs the game's next step now, or once the page shows again. The page
     // counts as hidden from one visibilitychange event to the next (the
-    // browser may change document.hidden some time before it sends one).
+    // browser may change document.hidden some time before it sends one),
+    // each timed as the browser made it (its timeStamp), not as this
+    // listener, after the page's others, happens to run.
     carryOn: function(fn) {
       if (RebondoWeb.hiddenAt !== null) RebondoWeb.parked = fn;
       else fn();
     },
 
-    onVisibility: function() {
+    onVisibility: function(e) {
       var R = RebondoWeb, fn;
       if (document.hidden) {
-        if (R.hiddenAt === null) R.hiddenAt = performance.now();
+        if (R.hiddenAt === null) R.hiddenAt = e.timeStamp;
         // Keys that are down are released, as on losing the focus.
         R.input.push(R.kinds.focusLost << 16);
         return;
       }
-      if (R.hiddenAt !== null) R.lost += performance.now() - R.hiddenAt;
+      if (R.hiddenAt !== null) R.lost += Math.max(0, e.timeStamp - R.hiddenAt);
       R.hiddenAt = null;
       if (document.hasFocus()) R.input.push(R.kinds.focusGained << 16);
       fn = R.parked;

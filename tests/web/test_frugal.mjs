@@ -58,15 +58,15 @@ function recorder(plan, snap, after) {
     }
   });
   // Each change of the page's visibility, timed as the game's own listener
-  // (after this one) sees it.
-  document.addEventListener('visibilitychange', () => {
+  // (after this one) times it: as the browser made the event.
+  document.addEventListener('visibilitychange', (e) => {
     if (document.hidden) {
       r.pictures.hidden = picture();
       snap.push(r.times.length + after);
     } else {
       act(plan.shown);
     }
-    r.seen.push({ hidden: document.hidden, flips: r.times.length, at: performance.now() });
+    r.seen.push({ hidden: document.hidden, flips: r.times.length, at: e.timeStamp });
   });
   window.rebondoTestHooks = {
     onFlip(n) {
