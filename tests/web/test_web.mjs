@@ -231,6 +231,24 @@ test('ending: Y in the menu, Space in play; a key or a click starts again; the p
   });
 });
 
+test('an image request the network drops is made again: the game starts', async () => {
+  const page = await browser.open({ url: 'about:blank' });
+  try {
+    await page.setRequestInterception(true);
+    const asked = [];
+    page.on('request', (r) => {
+      if (r.url().endsWith('/data/menu.bmp')) asked.push(r.resourceType());
+      if (r.url().endsWith('/data/menu.bmp') && asked.length === 1) r.abort('internetdisconnected');
+      else r.continue();
+    });
+    await page.goto(browser.base);
+    await menuShown(page);
+    assert.equal(asked.length, 2, `the image asked for once more after the network dropped it: ${asked}`);
+  } finally {
+    await page.close();
+  }
+});
+
 const BROKEN = [
   { name: 'missing menu', file: 'data/menu.bmp', bytes: null, keys: [] },
   { name: 'broken ball', file: 'data/ball.bmp', bytes: Buffer.from('BM not an image'), keys: ['KeyB'] },

@@ -27,10 +27,14 @@ let code = null;
 // Settles once all of those have arrived (or failed).
 export let fetched = null;
 
+// A request that the network dropped (it changed, say, from one Wi-Fi to
+// another) is made once more before the page gives up on it.
+const fetchAgain = (path) => fetch(path).catch(() => fetch(path));
+
 export function fetchGame() {
   images = IMAGES.map((name) => {
     const path = `data/${name}.bmp`;
-    return { path, bytes: fetch(path).then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null) };
+    return { path, bytes: fetchAgain(path).then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null) };
   });
   code = WebAssembly.compileStreaming(fetch('rebondo.wasm'))
     .catch(() => fetch('rebondo.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
