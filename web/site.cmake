@@ -47,10 +47,14 @@ file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
 # the second player's style, both written into the page itself: a page
 # whose script and style are files of their own starts its script only once
 # they have come, and a dozen modules are fetched and read one by one
-# before any of them runs.
+# before any of them runs. A plain script, not a module, at the end of the
+# body: it runs as soon as the parser reaches it, where a module waits for
+# the parser to finish the page, and the parser yields to the browser's
+# other work on the way: on a busy machine the game was asked for tens of
+# milliseconds later. Strict, as the modules were.
 get_filename_component(bundle "${SITE}/../page.js" ABSOLUTE)
-execute_process(COMMAND "${NODE}" "${npm}/esbuild/bin/esbuild" main.js --bundle --format=esm
-                        --log-level=warning "--outfile=${bundle}"
+execute_process(COMMAND "${NODE}" "${npm}/esbuild/bin/esbuild" main.js --bundle --format=iife
+                        "--banner:js='use strict';" --log-level=warning "--outfile=${bundle}"
                 WORKING_DIRECTORY "${WEB}/page" RESULT_VARIABLE bundled)
 if(NOT bundled EQUAL 0)
   message(FATAL_ERROR "site.cmake: esbuild could not bundle ${WEB}/page/main.js: tools/setup web installs it")

@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: MIT
 //
 // The page's script, in index.html and join.html (the site's build bundles
-// it with the modules it imports into one script written into them): lays the
-// page out, wires its controls and starts the game, or on a second player's
-// page joins the host's. Each concern has a module of its own:
+// it with the modules it imports into one plain script written at the end of
+// their body, so that it runs as soon as the page's elements are there): lays
+// the page out, wires its controls and starts the game, or on a second
+// player's page joins the host's. Each concern has a module of its own:
 //   message.js     the line of text under the field
 //   game.js        the game's emscripten module, and what the game tells the page
 //   layout.js      the field's size, the desktop and touch layouts
