@@ -52,15 +52,12 @@ file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
 # the parser to finish the page, and the parser yields to the browser's
 # other work on the way: on a busy machine the game was asked for tens of
 # milliseconds later. Strict, as the modules were.
-get_filename_component(bundle "${SITE}/../page.js" ABSOLUTE)
 execute_process(COMMAND "${NODE}" "${npm}/esbuild/bin/esbuild" main.js --bundle --format=iife
-                        "--banner:js='use strict';" --log-level=warning "--outfile=${bundle}"
-                WORKING_DIRECTORY "${WEB}/page" RESULT_VARIABLE bundled)
+                        "--banner:js='use strict';" --log-level=warning
+                WORKING_DIRECTORY "${WEB}/page" OUTPUT_VARIABLE PAGE_SCRIPT RESULT_VARIABLE bundled)
 if(NOT bundled EQUAL 0)
   message(FATAL_ERROR "site.cmake: esbuild could not bundle ${WEB}/page/main.js: tools/setup web installs it")
 endif()
-file(READ "${bundle}" PAGE_SCRIPT)
-file(REMOVE "${bundle}")
 file(READ "${WEB}/peer.css" PEER_STYLE)
 string(TOLOWER "${PAGE_SCRIPT}" script)
 string(TOLOWER "${PEER_STYLE}" style)

@@ -37,7 +37,7 @@ export function fetchGame() {
     return { path, bytes: fetchAgain(path).then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null) };
   });
   code = WebAssembly.compileStreaming(fetch('rebondo.wasm'))
-    .catch(() => fetch('rebondo.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+    .catch(() => fetchAgain('rebondo.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
   fetched = Promise.allSettled([code, ...images.map((image) => image.bytes)]);
 }
 
