@@ -7,9 +7,9 @@
  * memory, so every blit, colour key and clipped rectangle is SDL's own code,
  * as on the desktop. What the dummy driver leaves out, this one does:
  * - each update copies the updated rectangles to the page's canvas, 5-6-5
- *   widened to 8-8-8 by shifting, as SDL's 16 to 24-bit conversion does,
- *   and then lets the browser run: unless a pause has just done so, until
- *   its next display frame (the menu loop has no pause of its own);
+ *   widened to 8-8-8 by shifting, as SDL's 16 to 24-bit conversion does;
+ *   a frame then lets the browser run: unless a pause has just done so,
+ *   until its next display frame (the menu loop has no pause of its own);
  * - the page's key events become SDL 1.2 key events (library_rebondo.js
  *   turns DOM keys into key symbols);
  * - the caption becomes the page's title;

@@ -19,10 +19,11 @@
 // frame after frame: over a run, the game's frames last their pauses, as on
 // the desktop, while the page sleeps through nearly all of them.
 //
-// Updates: an update of the screen that no pause has preceded since the
-// last one (the menu loop, which has no pause) waits for the browser's next
-// display frame, so the menu redraws at the display's rate and spends
-// nothing in between; a play frame's update follows its pause at once.
+// Updates: a frame that no pause has preceded since the last one (the menu
+// loop, which has no pause) waits for the browser's next display frame, so
+// the menu redraws at the display's rate and spends nothing in between; a
+// play frame follows its pause at once, and an update that is no frame
+// (SDL's own, as the video mode is set) does not wait at all.
 //
 // A hidden page (another tab, a minimised window, a locked phone) stops the
 // game's time, as the system does to a suspended process: the game is kept
@@ -252,7 +253,6 @@ mergeInto(LibraryManager.library, {
   rebondo_web_updated: function(frame, screen) {
     var R = RebondoWeb;
     var counted = function() {
-      if (!frame) return;
       R.padsDue = true;
       if (screen !== R.screen) {
         R.screen = screen;
@@ -262,6 +262,10 @@ mergeInto(LibraryManager.library, {
       if (Module['onFrame']) Module['onFrame'](R.flips);  // web/peer.js
       if (Module['onFlip']) Module['onFlip'](R.flips);
     };
+    // SDL's own small updates (the cursor's, as the video mode is set) are
+    // no frames: the game goes straight on, and its first frame is not kept
+    // waiting for a display frame.
+    if (!frame) return;
     if (R.yielded) {
       R.yielded = false;
       counted();
