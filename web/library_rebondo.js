@@ -244,11 +244,12 @@ mergeInto(LibraryManager.library, {
     if (Module['onShow']) Module['onShow'](R.image, x, y, rw, rh);
   },
 
-  // After each update of the screen: counts frames and tells the page of
-  // each (Module.onFlip, which the browser tests use to act at given
-  // frames) and of the screen it shows when that changes (Module.onScreen,
-  // 'menu' or 'play'), then, unless a pause has just let the browser run,
-  // waits for its next display frame.
+  // After each update of the screen. An update that is no frame (SDL's own
+  // small ones, the cursor's, as the video mode is set) goes straight on. A
+  // frame is counted and told to the page (Module.onFlip, which the browser
+  // tests use to act at given frames), with the screen it shows when that
+  // changes (Module.onScreen, 'menu' or 'play'); then, unless a pause has
+  // just let the browser run, the game waits for its next display frame.
   rebondo_web_updated__deps: ['$RebondoWeb'],
   rebondo_web_updated: function(frame, screen) {
     var R = RebondoWeb;
@@ -262,9 +263,7 @@ mergeInto(LibraryManager.library, {
       if (Module['onFrame']) Module['onFrame'](R.flips);  // web/peer.js
       if (Module['onFlip']) Module['onFlip'](R.flips);
     };
-    // SDL's own small updates (the cursor's, as the video mode is set) are
-    // no frames: the game goes straight on, and its first frame is not kept
-    // waiting for a display frame.
+    // (so the game's first frame is not kept waiting for a display frame)
     if (!frame) return;
     if (R.yielded) {
       R.yielded = false;
