@@ -116,7 +116,7 @@ function(rebondo_key_help_header)
   string(REGEX REPLACE "\n$" "" help "${help}")
   string(REPLACE "\n" "\\n\"\n    \"" help "${help}")
   string(CONCAT header
-         "// Written by cmake/key_help.cmake from src/key_help.tsv: edit that file.\n"
+         "// Written by cmake/game.cmake from src/key_help.tsv: edit that file.\n"
          "#ifndef REBONDO_KEY_HELP_H\n#define REBONDO_KEY_HELP_H\n\n"
          "static const char kKeyHelp[] =\n    \"${help}\\n\";\n\n#endif\n")
   file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/key_help.h" CONTENT "${header}" @ONLY)

@@ -6,13 +6,14 @@
 #
 #   rebondo_key_help(FORMAT OUT)
 #     text      aligned columns under "Keys:", for --help (src/options.cpp,
-#               through key_help.h, which the top-level CMakeLists.txt
-#               writes) and the Windows zip's README.txt
+#               through generated/key_help.h, which rebondo_key_help_header()
+#               in cmake/game.cmake writes) and the Windows zip's README.txt
+#               (packaging/win64/game.cmake)
 #     html      the rows of the web page's keys table, without the desktop's
 #     markdown  README.md's Keys table, which key_help_test holds to this
 #   REBONDO_KEY_HELP_FILE  the file, for the builds' dependencies
 #
-# Included by the top-level CMakeLists.txt, web/site.cmake (a script) and
+# Included by cmake/game.cmake, web/site.cmake (a script) and
 # tests/key_help_test.cmake (a script).
 get_filename_component(REBONDO_KEY_HELP_FILE "${CMAKE_CURRENT_LIST_DIR}/../src/key_help.tsv" ABSOLUTE)
 
