@@ -86,11 +86,20 @@ function(rebondo_game_facts)
   set(facts "${CMAKE_BINARY_DIR}/game_facts.json")
   set(written "${CMAKE_BINARY_DIR}/game_facts/written.json")
   file(REMOVE "${written}")
+  set(link_options "")
+  if(EMSCRIPTEN)
+    # Under node as it is (the toolchain's emulator carries an option for
+    # threads that Debian's node refuses), on the real file system, the
+    # WebAssembly inside the script (node's fetch takes no file path).
+    find_program(REBONDO_NODE NAMES node nodejs REQUIRED)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${REBONDO_NODE}")
+    set(link_options -sNODERAWFS=1 -sSINGLE_FILE=1)
+  endif()
   try_run(ran built "${CMAKE_BINARY_DIR}/game_facts" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/game_facts.cpp"
           CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${REBONDO_SOURCE_DIR};${ARGN}"
           CXX_STANDARD 17 CXX_EXTENSIONS OFF
           COMPILE_OUTPUT_VARIABLE compiled RUN_OUTPUT_VARIABLE said
-          ARGS "${written}")
+          LINK_OPTIONS ${link_options} ARGS "${written}")
   if(NOT built)
     message(FATAL_ERROR "rebondo_game_facts: cmake/game_facts.cpp does not build:\n${compiled}")
   elseif(NOT ran EQUAL 0 OR NOT EXISTS "${written}")

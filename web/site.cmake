@@ -19,6 +19,8 @@
 # The service worker gets the list of the site's files and a digest of them
 # and of itself, which names its cache: a site built from other files is
 # kept apart, whole.
+cmake_minimum_required(VERSION 3.24)
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/key_help.cmake")
 set(mode FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ MESSAGE_NEVER)
 file(REMOVE_RECURSE "${SITE}")
 file(GLOB images "${DATA}/*.bmp")
@@ -54,7 +56,6 @@ file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
 # the parser to finish the page, and the parser yields to the browser's
 # other work on the way: on a busy machine the game was asked for tens of
 # milliseconds later. Strict, as the modules were.
-include("${CMAKE_CURRENT_LIST_DIR}/../cmake/key_help.cmake")
 rebondo_pad_map(json PAD_MAP)
 execute_process(COMMAND "${NODE}" "${npm}/esbuild/bin/esbuild" main.js --bundle --format=iife
                         "--banner:js='use strict';" "--define:PAD_MAP=${PAD_MAP}" --log-level=warning
