@@ -1,18 +1,22 @@
 # SPDX-FileCopyrightText: 2026 The Rebondo authors
 # SPDX-License-Identifier: MIT
 #
+# The players' controls, each table from its one home in each form the
+# players and the code read it: the key help (src/key_help.tsv) here, the
+# gamepads' mapping (platform/pad_map.tsv) below.
+#
 # The players' key help, from its one home, src/key_help.tsv, in each form
 # the players read it:
 #
 #   rebondo_key_help(FORMAT OUT)
-#     text      aligned columns under "Keys:", for --help (src/options.cpp,
-#               through key_help.h, which the top-level CMakeLists.txt
+#     text      aligned columns under "Keys:", for --help (desktop/options.cpp,
+#               through key_help.h, which rebondo_game() of cmake/game.cmake
 #               writes) and the Windows zip's README.txt
 #     html      the rows of the web page's keys table, without the desktop's
 #     markdown  README.md's Keys table, which key_help_test holds to this
 #   REBONDO_KEY_HELP_FILE  the file, for the builds' dependencies
 #
-# Included by the top-level CMakeLists.txt, web/site.cmake (a script) and
+# Included by cmake/game.cmake, web/site.cmake (a script) and
 # tests/key_help_test.cmake (a script).
 get_filename_component(REBONDO_KEY_HELP_FILE "${CMAKE_CURRENT_LIST_DIR}/../src/key_help.tsv" ABSOLUTE)
 
