@@ -99,7 +99,8 @@ function(rebondo_game_facts)
           CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${REBONDO_SOURCE_DIR};${ARGN}"
           CXX_STANDARD 17 CXX_EXTENSIONS OFF
           COMPILE_OUTPUT_VARIABLE compiled RUN_OUTPUT_VARIABLE said
-          LINK_OPTIONS ${link_options} ARGS "${written}")
+          LINK_OPTIONS ${link_options}
+          ARGS "\"${written}\"")  # one command line: quoted, for a path with spaces
   if(NOT built)
     message(FATAL_ERROR "rebondo_game_facts: cmake/game_facts.cpp does not build:\n${compiled}")
   elseif(NOT ran EQUAL 0 OR NOT EXISTS "${written}")
