@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The game's facts as JSON, into the file named by the one argument, named as src/rebondo.h names them:
-// the screen, the pauses, the ball's, the paddles' and the serve's numbers,
-// the keys and the images' paths. The builds run it as they are configured
-// (cmake/game.cmake, rebondo_game_facts) and write game_facts.json into the
-// build tree, which the tools, the site, the tests and the benchmark read
-// rather than the header itself.
+// The game's facts as JSON, into the file its one argument names, each
+// named as src/rebondo.h names it: the screen, the pauses, the ball's, the
+// paddles' and the serve's numbers, the keys and the images' paths. The
+// builds run it as they are configured (cmake/game.cmake,
+// rebondo_game_facts) and write game_facts.json into the build tree, which
+// the tools, the site, the tests and the benchmark read rather than the
+// header itself.
 #include "rebondo.h"
 
 #include <cstdio>
