@@ -24,18 +24,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/xserver.sh
 
-# A value of the game, from src/rebondo.h: the number of
-# "constexpr int NAME = VALUE;" (VALUE a number or the name of another), or
-# the path of an image, 'constexpr char NAME[] = "PATH";'.
+# A fact of the game, by the name src/rebondo.h gives it (kRightPaddleX,
+# kBarLPath...), from the build's game_facts.json (cmake/game_facts.cpp).
 game_value() {
-  local value
-  value=$(sed -n -e "s/^constexpr int $1 = \(-\{0,1\}[0-9A-Za-z_]*\);.*/\1/p" \
-                 -e "s/^constexpr char $1\[\] = \"\([^\"]*\)\";.*/\1/p" src/rebondo.h)
-  [ -n "$value" ] || { echo "screenshots: no $1 in src/rebondo.h" >&2; exit 1; }
-  if [[ $value =~ ^k ]]; then game_value "$value"; else echo "$value"; fi
+  python3 -c 'import json, sys; print(json.load(open(sys.argv[1], encoding="utf-8"))[sys.argv[2]])' \
+          "$build/game_facts.json" "$1" || { echo "screenshots: no $1 in $build/game_facts.json" >&2; exit 1; }
 }
 
 build=${1:-build-shots}
+if [ ! -x "$build/rebondo" ] || [ ! -f "$build/game_facts.json" ]; then
+  cmake -S . -B "$build" -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$build" --target rebondo >/dev/null
+fi
+
 step_s=0.03            # game time between two frames of the rally
 gif_delay_cs=3         # the same, in the GIF's hundredths of a second
 rally_frames=150       # frames of the rally to film
@@ -48,11 +49,6 @@ paddle_image=$(game_value kBarLPath)
 background_image=$(game_value kBackgroundPath)
 paddle_h=$(identify -format '%h' "$paddle_image")
 paddle_half_w=$(( $(identify -format '%w' "$paddle_image") / 2 ))
-
-if [ ! -x "$build/rebondo" ]; then
-  cmake -S . -B "$build" -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" --target rebondo >/dev/null
-fi
 
 work=$(mktemp -d)
 game_pid=""

@@ -254,9 +254,10 @@ void on_flip(long long t)
 
 }  // namespace
 
-#ifdef _WIN32
-// Linked with --wrap=NAME: the game's calls come to __wrap_NAME, SDL's
-// function is __real_NAME.
+#ifdef REBONDO_SHIM_LINKED
+// Linked with --wrap=NAME (bench/CMakeLists.txt defines REBONDO_SHIM_LINKED
+// for Windows): the game's calls come to __wrap_NAME, SDL's function is
+// __real_NAME.
 extern "C" {
 int __real_SDL_Flip(SDL_Surface *);
 void __real_SDL_Delay(Uint32);
@@ -269,7 +270,7 @@ int __real_SDL_UpperBlit(SDL_Surface *, SDL_Rect *, SDL_Surface *, SDL_Rect *);
 #define REAL(type, name) next<type>(#name)
 #endif
 
-#ifndef _WIN32
+#ifndef REBONDO_SHIM_LINKED
 // SDL 1.2 flips the screen itself inside SDL_SetVideoMode when it opens full
 // screen (cleared to black), through the same SDL_Flip: not a frame of the
 // game's, nor the first flip at which the menu key is pushed (a key pushed

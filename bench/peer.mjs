@@ -17,7 +17,8 @@
 // without one: a page of its own in the same browser, before any
 // invitation (PeerJS not loaded), measured as far into its match.
 // Prints Markdown rows.
-// Usage: node bench/peer.mjs SITE_DIR ROOT
+// Usage: node bench/peer.mjs SITE_DIR ROOT GAME_FACTS
+//   GAME_FACTS: a build's game_facts.json (cmake/game_facts.cpp)
 import { execFile, spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -26,16 +27,16 @@ import { promisify } from 'node:util';
 import { startBrowser } from '../tools/browser/browser.mjs';
 import { median } from '../tools/browser/median.mjs';
 
-const [site, root] = process.argv.slice(2);
-if (!root) {
-  console.error('usage: node bench/peer.mjs SITE_DIR ROOT');
+const [site, root, facts] = process.argv.slice(2);
+if (!facts) {
+  console.error('usage: node bench/peer.mjs SITE_DIR ROOT GAME_FACTS');
   process.exit(2);
 }
 const PRESSES = 40, PRESS_GAP_MS = 250;
 const SPAN_S = 10, SETTLE_MS = 1000, PACE_SPANS = 3;
 const SERVE_MS = 1000;  // a frame period this long held a serve pause; a press this late waited for one
 const RECENT_FLIP_MS = 20;  // the host flipped this recently: the ball is in play
-const RIGHT_PADDLE_X = Number(/kRightPaddleX = (\d+);/.exec(readFileSync(join(root, 'src/rebondo.h'), 'utf8'))[1]);
+const RIGHT_PADDLE_X = JSON.parse(readFileSync(facts, 'utf8')).kRightPaddleX;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function startServer() {

@@ -1,11 +1,15 @@
 # SPDX-FileCopyrightText: 2026 The Rebondo authors
 # SPDX-License-Identifier: MIT
 #
+# The players' controls, each table from its one home in each form the
+# players and the code read it: the key help (src/key_help.tsv) here, the
+# gamepads' mapping (platform/pad_map.tsv) below.
+#
 # The players' key help, from its one home, src/key_help.tsv, in each form
 # the players read it:
 #
 #   rebondo_key_help(FORMAT OUT)
-#     text      aligned columns under "Keys:", for --help (src/options.cpp,
+#     text      aligned columns under "Keys:", for --help (desktop/options.cpp,
 #               through generated/key_help.h, which rebondo_key_help_header()
 #               in cmake/game.cmake writes) and the Windows zip's README.txt
 #               (packaging/win64/game.cmake)
@@ -64,5 +68,280 @@ function(rebondo_key_help format out)
       string(APPEND result "  <tr><td>${where}</td><td><kbd>${keys}</kbd></td><td>${does}</td></tr>\n")
     endif()
   endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# ---------------------------------------------------------------------------
+# The gamepads' mapping, from its one home, platform/pad_map.tsv, in each
+# form it is read in:
+#
+#   rebondo_pad_map(FORMAT OUT)
+#     cpp       the desktop's table (desktop/pad.cpp includes it as
+#               pad_map.h, which rebondo_game() writes): the controls, where
+#               SDL 1.2 finds each, and the key each presses on each screen
+#     json      the page's (web/page/pad.js's PAD_MAP, which web/site.cmake
+#               writes in): the controls, where the browser finds each, and
+#               the keys by screen
+#     html      the pad's rows of the web page's keys table
+#     markdown  docs/players.md's table, which key_help_test holds to this
+#     sentence  README.md's sentence on the menu and the match
+#   REBONDO_PAD_MAP_FILE  the file, for the builds' dependencies
+# ---------------------------------------------------------------------------
+get_filename_component(REBONDO_PAD_MAP_FILE "${CMAKE_CURRENT_LIST_DIR}/../platform/pad_map.tsv" ABSOLUTE)
+
+# The file's lines of KIND ("key" or "pad"), each its fields after the kind
+# with "|" between them.
+function(rebondo_pad_lines kind out)
+  file(STRINGS "${REBONDO_PAD_MAP_FILE}" lines REGEX "^${kind}\t")
+  set(result "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^${kind}\t" "" line "${line}")
+    string(REPLACE "\t" "|" line "${line}")
+    list(APPEND result "${line}")
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# The keys the pads press on SCREEN (menu, match or practice): "ID|KEY" for
+# each control in the table's order, KEY "-" for none.
+function(rebondo_pad_keys screen out)
+  rebondo_pad_lines(pad pads)
+  set(screens menu match practice)
+  list(FIND screens "${screen}" column)
+  math(EXPR column "${column} + 4")
+  set(result "")
+  foreach(pad IN LISTS pads)
+    string(REPLACE "|" ";" pad "${pad}")
+    list(GET pad 0 id)
+    list(GET pad ${column} key)
+    list(APPEND result "${id}|${key}")
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# The way of "up" (-1) or "down" (1), as the code counts an axis.
+function(rebondo_pad_way word out)
+  if(word STREQUAL "up")
+    set(${out} -1 PARENT_SCOPE)
+  else()
+    set(${out} 1 PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A name of the table as a C++ constant: dpadUp, kDpadUp.
+function(rebondo_pad_constant name out)
+  string(SUBSTRING "${name}" 0 1 first)
+  string(TOUPPER "${first}" first)
+  string(SUBSTRING "${name}" 1 -1 rest)
+  set(${out} "k${first}${rest}" PARENT_SCOPE)
+endfunction()
+
+# Two words of a pair, "d-pad up" and "d-pad down", said once: "d-pad up /
+# down"; words that are not such a pair are joined with " / ".
+function(rebondo_pad_pair up down out)
+  string(REGEX REPLACE " up(,|$)" " down\\1" as_down "${up}")
+  if(as_down STREQUAL down AND NOT up STREQUAL down)
+    string(REGEX REPLACE " up(,|$)" " up / down\\1" up "${up}")
+    set(${out} "${up}" PARENT_SCOPE)
+  else()
+    set(${out} "${up} / ${down}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The rows a player reads for SCREEN (menu, match or practice), as
+# "pad|browser|desktop|key|does|KEY" in OUT, KEY the key's name: one row a
+# control, a control's up and down in one row ("d-pad up / down").
+function(rebondo_pad_rows screen out)
+  rebondo_pad_lines(key keys)
+  rebondo_pad_lines(pad pads)
+  foreach(key IN LISTS keys)
+    string(REPLACE "|" ";" key "${key}")
+    list(GET key 0 id)
+    list(GET key 2 players_${id})
+    list(GET key 3 does_${id})
+  endforeach()
+  rebondo_pad_keys(${screen} pressed)
+  set(ids "")
+  foreach(pad press IN ZIP_LISTS pads pressed)
+    string(REPLACE "|" ";" pad "${pad}")
+    list(GET pad 0 id)
+    list(APPEND ids ${id})
+    list(GET pad 1 name_${id})
+    list(GET pad 2 browser_${id})
+    list(GET pad 3 desktop_${id})
+    string(REGEX REPLACE "^[^|]*\\|" "" key_${id} "${press}")
+    set(players_${id} "${players_${key_${id}}}")
+    set(does_${id} "${does_${key_${id}}}")
+  endforeach()
+  set(rows "")
+  foreach(id IN LISTS ids)
+    set(key "${key_${id}}")
+    string(REGEX REPLACE "Down$" "Up" up "${id}")
+    string(REGEX REPLACE "Up$" "Down" down "${id}")
+    string(REGEX REPLACE "Up$" "Down" down_key "${key}")
+    if(key STREQUAL "-" OR (id MATCHES "Down$" AND key_${up} MATCHES "Up$"))
+      continue()  # nothing, or said with its up
+    endif()
+    set(row "")
+    foreach(field name browser desktop players does)
+      if(id MATCHES "Up$" AND key MATCHES "Up$" AND key_${down} STREQUAL down_key)
+        rebondo_pad_pair("${${field}_${id}}" "${${field}_${down}}" value)
+      else()
+        set(value "${${field}_${id}}")
+      endif()
+      list(APPEND row "${value}")
+    endforeach()
+    list(APPEND row "${key}")
+    list(JOIN row "|" row)
+    list(APPEND rows "${row}")
+  endforeach()
+  set(${out} "${rows}" PARENT_SCOPE)
+endfunction()
+
+# The rows of SCREEN grouped by the key they press: "pad or pad|does" in OUT.
+function(rebondo_pad_groups screen out)
+  rebondo_pad_rows(${screen} rows)
+  set(keys "")
+  foreach(row IN LISTS rows)
+    string(REPLACE "|" ";" row "${row}")
+    list(GET row 0 name)
+    list(GET row 4 does)
+    list(GET row 5 key)
+    if(key IN_LIST keys)
+      string(APPEND names_${key} " or ${name}")
+    else()
+      list(APPEND keys ${key})
+      set(names_${key} "${name}")
+      set(does_${key} "${does}")
+    endif()
+  endforeach()
+  set(groups "")
+  foreach(key IN LISTS keys)
+    list(APPEND groups "${names_${key}}|${does_${key}}")
+  endforeach()
+  set(${out} "${groups}" PARENT_SCOPE)
+endfunction()
+
+function(rebondo_pad_map format out)
+  set(screens menu match practice)
+  set(result "")
+  if(format STREQUAL "cpp")
+    rebondo_pad_lines(key keys)
+    rebondo_pad_lines(pad pads)
+    foreach(key IN LISTS keys)
+      string(REPLACE "|" ";" key "${key}")
+      list(GET key 0 id)
+      list(GET key 1 constant)
+      if(constant STREQUAL "-")
+        rebondo_pad_constant(${id} constant)
+        set(code_${id} "does(${constant})")
+      else()
+        set(code_${id} "key(${constant})")
+      endif()
+    endforeach()
+    set(names "")
+    set(sources "")
+    set(mapping "")
+    foreach(pad IN LISTS pads)
+      string(REPLACE "|" ";" pad "${pad}")
+      list(GET pad 0 id)
+      list(GET pad 3 desktop)
+      rebondo_pad_constant(${id} constant)
+      string(APPEND names "${constant}, ")
+      if(desktop MATCHES "^button ([0-9]+)$")
+        set(source "{kFromButton, ${CMAKE_MATCH_1}, 0, kNoAxis}")
+      elseif(desktop MATCHES "^axis ([0-9]+) (up|down)$")
+        rebondo_pad_way(${CMAKE_MATCH_2} way)
+        set(source "{kFromAxis, ${CMAKE_MATCH_1}, ${way}, kNoAxis}")
+      elseif(desktop MATCHES "^hat ([0-9]+) (up|down), or axis ([0-9]+) (up|down)$")
+        set(hat ${CMAKE_MATCH_1})
+        set(axis ${CMAKE_MATCH_3})
+        rebondo_pad_way(${CMAKE_MATCH_2} way)
+        set(source "{kFromHat, ${hat}, ${way}, ${axis}}")
+      else()
+        message(FATAL_ERROR "rebondo_pad_map: ${id}: no button, axis or hat in \"${desktop}\"")
+      endif()
+      string(APPEND sources "    ${source},  // ${id}: ${desktop}\n")
+    endforeach()
+    foreach(screen IN LISTS screens)
+      rebondo_pad_keys(${screen} pressed)
+      list(TRANSFORM pressed REPLACE "^[^|]*\\|" "")
+      set(row "")
+      foreach(key IN LISTS pressed)
+        if(key STREQUAL "-")
+          list(APPEND row "none")
+        else()
+          list(APPEND row "${code_${key}}")
+        endif()
+      endforeach()
+      list(JOIN row ", " row)
+      string(APPEND mapping "    {${row}},  // ${screen}\n")
+    endforeach()
+    string(CONCAT result
+      "// Written by cmake/key_help.cmake from platform/pad_map.tsv: edit that file.\n"
+      "// Included by desktop/pad.cpp inside its namespace, after its types.\n\n"
+      "// A pad's controls, in the table's order.\n"
+      "enum Control { ${names}kControls };\n\n"
+      "// Where SDL 1.2 finds each (on a pad with no hat, the hat's axis).\n"
+      "constexpr Source kSources[kControls] = {\n${sources}};\n\n"
+      "// What each control presses, screen by screen.\n"
+      "constexpr Action kMapping[kScreens][kControls] = {\n${mapping}};\n")
+  elseif(format STREQUAL "json")
+    rebondo_pad_lines(pad pads)
+    set(controls "")
+    set(mapping "")
+    foreach(pad IN LISTS pads)
+      string(REPLACE "|" ";" pad "${pad}")
+      list(GET pad 0 id)
+      list(GET pad 2 browser)
+      if(browser MATCHES "^button ([0-9]+)$")
+        list(APPEND controls "{\"name\":\"${id}\",\"button\":${CMAKE_MATCH_1}}")
+      elseif(browser MATCHES "^axis ([0-9]+) (up|down)$")
+        set(axis ${CMAKE_MATCH_1})
+        rebondo_pad_way(${CMAKE_MATCH_2} way)
+        list(APPEND controls "{\"name\":\"${id}\",\"axis\":${axis},\"direction\":${way}}")
+      else()
+        message(FATAL_ERROR "rebondo_pad_map: ${id}: no button or axis in \"${browser}\"")
+      endif()
+    endforeach()
+    foreach(screen IN LISTS screens)
+      rebondo_pad_keys(${screen} pressed)
+      list(FILTER pressed EXCLUDE REGEX "\\|-$")
+      list(TRANSFORM pressed REPLACE "^([^|]*)\\|(.*)$" "\"\\1\":\"\\2\"")
+      list(JOIN pressed "," keys)
+      list(APPEND mapping "\"${screen}\":{${keys}}")
+    endforeach()
+    list(JOIN controls "," controls)
+    list(JOIN mapping "," mapping)
+    set(result "{\"controls\":[${controls}],\"mapping\":{${mapping}}}")
+  elseif(format STREQUAL "markdown")
+    set(result "| where | on the pad | browser | desktop | is the key | does |\n|---|---|---|---|---|---|\n")
+    foreach(screen IN LISTS screens)
+      rebondo_pad_rows(${screen} rows)
+      foreach(row IN LISTS rows)
+        string(REGEX REPLACE "\\|[^|]*$" "" row "${row}")
+        string(REPLACE "|" " | " row "${row}")
+        string(APPEND result "| ${screen} | ${row} |\n")
+      endforeach()
+    endforeach()
+  elseif(format STREQUAL "html")
+    foreach(screen IN LISTS screens)
+      rebondo_pad_groups(${screen} groups)
+      foreach(group IN LISTS groups)
+        string(REPLACE "|" "</td><td>" group "${group}")
+        string(APPEND result "  <tr><td>${screen}</td><td>pad: ${group}</td></tr>\n")
+      endforeach()
+    endforeach()
+  elseif(format STREQUAL "sentence")
+    foreach(screen menu match)
+      rebondo_pad_groups(${screen} groups)
+      list(TRANSFORM groups REPLACE "\\|" ": ")
+      list(JOIN groups "; " groups)
+      string(APPEND result "In the ${screen}, ${groups}. ")
+    endforeach()
+    string(STRIP "${result}" result)
+  else()
+    message(FATAL_ERROR "rebondo_pad_map: no format ${format}")
+  endif()
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()

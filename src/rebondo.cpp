@@ -21,14 +21,14 @@
 //   exactly one rectangle holds the ball.
 // - Some SDL calls below go elsewhere first, by the link (--wrap): in the
 //   desktop executable the entry, SDL_SetVideoMode, SDL_Flip and
-//   SDL_PollEvent reach src/start.cpp, src/wraps.cpp (on to src/scale.cpp)
-//   and src/events.cpp, and at --scale N or in full screen `screen` is not
-//   the window but a frame the flip enlarges into it. Which programs wrap
+//   SDL_PollEvent reach desktop/entry.cpp, desktop/window_hooks.cpp (on to
+//   desktop/window.cpp) and desktop/poll.cpp, and at --scale N or in full
+//   screen `screen` is not the window but a frame the flip enlarges into it. Which programs wrap
 //   which calls, and where: rebondo.h, at its top.
 // - Images are checked (bmp_check.cpp) before SDL decodes them; a missing or
 //   broken image, or a video failure, stops the game with one line on stderr
 //   and status 1. Otherwise the game writes nothing and ends only through
-//   exit(0), or as the start-up glue (main.cpp) lets signals and a lost
+//   exit(0), or as the start-up glue (platform/main.cpp) lets signals and a lost
 //   display end it.
 #include "rebondo.h"
 

@@ -2,20 +2,30 @@
 // SPDX-License-Identifier: MIT
 //
 // Rebondo: the game's numbers, state and functions, shared by the start-up
-// glue (main.cpp), the tests, the benchmark and the art tools. Everything
+// glue (platform/main.cpp), the desktop's layer (desktop/), the browser's
+// side (web/), the tests, the benchmark and the art tools. Everything
 // declared here is defined in rebondo.cpp.
+//
+// The game's own names are the ones its design gave it, kept as they are:
+// move is the ball's position and step (not an action), menu1 the menu's
+// choice (kMenuNone, kMenuMatch, kMenuPractice), L and R the paddles'
+// corners, BALL, BAR_L and BAR_R the rectangles the ball and paddles are
+// drawn in (SDL clips them, and the contact tests read them so), draw_ball
+// one whole frame of the match (not only the ball), and collision the
+// contact test, 1 for NO contact.
 //
 // Not every SDL call the game makes reaches SDL first. The programs built
 // around it are linked with the linker's --wrap=NAME (GNU ld or lld), which
 // sends the game's calls to NAME to __wrap_NAME in another file; the game
-// module is the same in all of them and knows nothing of it:
-// - the desktop executable (cmake/game.cmake gives each part its --wrap):
-//   the entry SDL_main goes to src/start.cpp (the options) first;
-//   SDL_SetVideoMode and SDL_Flip to src/wraps.cpp, on to the window of
-//   src/scale.h, so that at --scale N or in full screen `screen` is a
-//   320 x 240 surface in memory that each flip enlarges into the window (the
-//   glue may point `screen` at such a surface when full screen is switched
-//   on); SDL_PollEvent to src/events.cpp, which may take or turn an event
+// module is the same in all of them and knows nothing of it. Each program's
+// list is in cmake/game.cmake (rebondo_wrap), and docs/layout.md, "How a
+// frame flows", follows a frame through them:
+// - the desktop executable: the entry SDL_main goes to desktop/entry.cpp
+//   (the options) first; SDL_SetVideoMode and SDL_Flip to
+//   desktop/window_hooks.cpp, on to the window of desktop/window.h, so that
+//   at --scale N or in full screen `screen` is a 320 x 240 surface in memory
+//   that each flip enlarges into the window; SDL_PollEvent to
+//   desktop/poll.cpp, which may take or turn an event (a window key, a pad's)
 //   before the game sees it;
 // - the unit tests: tests/harness.cpp records the drawing, pause and start-up
 //   calls, and exit, before SDL (tests/harness.h lists them);
@@ -24,7 +34,7 @@
 // - the benchmark's Windows programs, bench/frame_shim.cpp: SDL_Flip,
 //   SDL_Delay and SDL_UpperBlit timed (on Linux the same recorder is
 //   preloaded instead).
-// The browser build wraps nothing: its SDL draws into the page (web/).
+// The browser build wraps nothing: its SDL draws into the page (web/sdl/).
 #ifndef REBONDO_H
 #define REBONDO_H
 
@@ -108,12 +118,25 @@ constexpr char kBarRPath[] = "data/bar_r.bmp";
 // Game state (roles are described where they are defined)
 // ---------------------------------------------------------------------------
 
-extern SDL_Surface *screen, *background, *ball, *bar_l, *bar_r, *menu, *icon;
+// What the platform layers read or re-point, the game's interface to them:
+// - screen: what the game draws into and flips. The desktop window
+//   (desktop/window.cpp) points it at a frame of its own when full screen is
+//   switched on in a game that drew straight into the window.
+// - menu1: which screen the game shows. Read at each draining of the event
+//   queue by the desktop's pads (desktop/pad.cpp) and each frame by the
+//   browser's side (web/tell_page.cpp), to choose the keys a pad presses
+//   and the page's controls.
+// - show_fatal_line (below): set by desktop/entry.cpp on Windows, where
+//   stderr is a file nobody watches.
+// The tests and tools read the rest too; no platform layer writes it.
+extern SDL_Surface *screen;
+extern int menu1;
+
+extern SDL_Surface *background, *ball, *bar_l, *bar_r, *menu, *icon;
 extern SDL_Rect BALL, BAR_L, BAR_R;
 extern SDL_Event event;
 extern paddle_pos L, R;
 extern ball_state move;
-extern int menu1;
 
 // ---------------------------------------------------------------------------
 // Functions

@@ -10,7 +10,7 @@
 // as the same run without them. After each flip the test notes what the
 // window is, so that it sees the switches happen.
 #include "harness.h"
-#include "scale.h"
+#include "window.h"
 
 #include <sstream>
 

@@ -69,7 +69,7 @@ struct Script {
 
 // Where the wrapped SDL_SetVideoMode and SDL_Flip pass the game's call on
 // once recorded: SDL itself, unless a test puts the desktop glue's window
-// (src/scale.h) in between.
+// (desktop/window.h) in between.
 extern SDL_Surface *(*video_mode_below)(int w, int h, int bpp, Uint32 flags);
 extern int (*flip_below)(SDL_Surface *s);
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// Gamepads on the desktop: the start-up glue's poll (events.cpp, pad.cpp,
+// Gamepads on the desktop: the desktop's poll (desktop/poll.cpp, pad.cpp,
 // linked here with the same --wrap as the game's) turning SDL 1.2's
 // joystick events, pushed into SDL's queue, into the game's keys. The
 // mapping as a table of cases, then whole runs driven by pads, which must

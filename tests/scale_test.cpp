@@ -10,7 +10,7 @@
 // the rectangles sent to the display (SDL_UpdateRects, through --wrap).
 #include "changed_part.h"
 #include "rebondo.h"
-#include "scale.h"
+#include "window.h"
 
 #include <gtest/gtest.h>
 

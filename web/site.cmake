@@ -3,7 +3,7 @@
 #
 # Writes the web site afresh (web/CMakeLists.txt runs it):
 #   cmake -DSITE=DIR -DWEB=web -DGAME=BUILD/rebondo -DDATA=data \
-#         -DHEADER=src/rebondo.h -DNODE=node -P site.cmake
+#         -DFACTS=BUILD/game_facts.json -DNODE=node -P site.cmake
 # gives DIR/index.html and join.html (the second player's page: the same
 # page without the game's preloads), each with the page's script (web/page/'s
 # modules in one) and the second player's style (peer.css) written in,
@@ -12,11 +12,15 @@
 # npm as web/server/package-lock.json pins them (tools/setup web installs
 # them), PeerJS's client peerjs.min.js with its licence and the QR encoder
 # qrcode.js; every file rw-r--r--. The page gets the names of the images it
-# fetches from DATA, the screen's size from HEADER (kScreenW, kScreenH) and
-# its keys table from src/key_help.tsv, so none of them is written twice.
+# fetches from DATA, the screen's size from the game's facts, FACTS
+# (kScreenW, kScreenH), its keys table from src/key_help.tsv and the pads'
+# rows and mapping from platform/pad_map.tsv, so none of them is written
+# twice.
 # The service worker gets the list of the site's files and a digest of them
 # and of itself, which names its cache: a site built from other files is
 # kept apart, whole.
+cmake_minimum_required(VERSION 3.24)
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/key_help.cmake")
 set(mode FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ MESSAGE_NEVER)
 file(REMOVE_RECURSE "${SITE}")
 file(GLOB images "${DATA}/*.bmp")
@@ -52,8 +56,9 @@ file(INSTALL ${images} DESTINATION "${SITE}/data" ${mode})
 # the parser to finish the page, and the parser yields to the browser's
 # other work on the way: on a busy machine the game was asked for tens of
 # milliseconds later. Strict, as the modules were.
+rebondo_pad_map(json PAD_MAP)
 execute_process(COMMAND "${NODE}" "${npm}/esbuild/bin/esbuild" main.js --bundle --format=iife
-                        "--banner:js='use strict';" --log-level=warning
+                        "--banner:js='use strict';" "--define:PAD_MAP=${PAD_MAP}" --log-level=warning
                 WORKING_DIRECTORY "${WEB}/page" OUTPUT_VARIABLE PAGE_SCRIPT RESULT_VARIABLE bundled)
 if(NOT bundled EQUAL 0)
   message(FATAL_ERROR "site.cmake: esbuild could not bundle ${WEB}/page/main.js: tools/setup web installs it")
@@ -83,16 +88,14 @@ foreach(image ${images})
   string(APPEND IMAGES "${sep}${name}")
   set(sep " ")
 endforeach()
-file(STRINGS "${HEADER}" sizes REGEX "^constexpr int kScreen[WH] = [0-9]+;")
-foreach(line ${sizes})
-  string(REGEX MATCH "kScreen([WH]) = ([0-9]+)" size "${line}")
-  set(SCREEN_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
-endforeach()
-if(NOT IMAGES OR NOT SCREEN_W OR NOT SCREEN_H)
-  message(FATAL_ERROR "site.cmake: no images in ${DATA}, or no kScreenW/kScreenH in ${HEADER}")
+file(READ "${FACTS}" facts)
+string(JSON SCREEN_W GET "${facts}" kScreenW)
+string(JSON SCREEN_H GET "${facts}" kScreenH)
+if(NOT IMAGES)
+  message(FATAL_ERROR "site.cmake: no images in ${DATA}")
 endif()
-include("${CMAKE_CURRENT_LIST_DIR}/../cmake/key_help.cmake")
 rebondo_key_help(html KEY_ROWS)
+rebondo_pad_map(html PAD_ROWS)
 foreach(name index join)
   get_filename_component(page "${SITE}/../${name}.html" ABSOLUTE)
   configure_file("${WEB}/index.html" "${page}" @ONLY)

@@ -4,7 +4,7 @@
 # rebondo.exe, included by the top-level CMakeLists.txt when building for
 # Windows. SDL's start-up glue (SDLmain) is the program's entry: it starts SDL
 # with no subsystem, registers SDL_Quit with atexit, sends stdout and stderr
-# to stdout.txt and stderr.txt beside the .exe and calls SDL_main; src/main.cpp
+# to stdout.txt and stderr.txt beside the .exe and calls SDL_main; platform/main.cpp
 # compiles to nothing here. Debian's sdl.pc names only -lSDL, so mingw32 and
 # SDLmain are named here, in the order the linker needs.
 # The Explorer icon, rebondo.ico beside this file, is the art generator's,

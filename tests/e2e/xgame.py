@@ -19,6 +19,7 @@ manager's close request.
 
 import ctypes
 import ctypes.util
+import json
 import os
 import re
 import select
@@ -45,7 +46,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(HERE, "..", "..", "tools")
 WINE_RUN = os.path.join(TOOLS, "wine-run")
 XVFB = os.path.join(TOOLS, "xvfb")
-HEADER = os.path.join(HERE, "..", "..", "src", "rebondo.h")
 REDIRECTED = ("stdout.txt", "stderr.txt")  # what SDL's glue makes on Windows
 
 
@@ -54,10 +54,21 @@ def _read(path, pattern):
         return re.findall(pattern, f.read(), re.M)
 
 
+def _game_facts():
+    """The game's facts (kBallPath...) as the build wrote them
+    (game_facts.json, cmake/game_facts.cpp), from the path ctest gives in
+    REBONDO_GAME_FACTS."""
+    path = os.environ.get("REBONDO_GAME_FACTS")
+    if not path:
+        raise RuntimeError("REBONDO_GAME_FACTS names no game_facts.json (ctest sets it)")
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
 # The file names in data/ of the game's images, by what they show
-# ("BarL": "bar_l.bmp"), as the game names them (src/rebondo.h).
-IMAGES = {what: os.path.basename(path)
-          for what, path in _read(HEADER, r'^constexpr char k(\w+)Path\[\] = "([^"]+)";')}
+# ("BarL": "bar_l.bmp"), as the game names them (kBarLPath).
+IMAGES = {name[1:-len("Path")]: os.path.basename(value)
+          for name, value in _game_facts().items() if name.endswith("Path")}
 
 # With no window manager (the prefix's Managed=N), Wine draws the window's
 # frame itself: a border of 3 pixels all round and above it the caption,

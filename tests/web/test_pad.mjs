@@ -205,7 +205,8 @@ test('the page lists the pad: Start, A, X, Back, the d-pad and both sticks', asy
   const page = await browser.open({});
   try {
     const text = await page.$eval('#keys', (t) => t.innerText);
-    for (const words of ['Start', 'A', 'X', 'Back', 'd-pad or left stick', "lone pad's right stick"]) {
+    for (const words of ['Start or A', 'X', 'Back', 'd-pad up / down or left stick up / down',
+                         'right stick up / down']) {
       assert.ok(text.includes(words), `the key table lists "${words}"`);
     }
   } finally {

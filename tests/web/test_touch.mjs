@@ -24,9 +24,9 @@ import { controls, tap } from './controls.mjs';
 import { sharedBrowser } from './fixture.mjs';
 import { TIMEOUT_MS, W, compare, pageScreen, replayScreen } from './replay.mjs';
 
-const [siteDir, replay, root, game, cmake] = process.argv.slice(2);
-if (!cmake) {
-  console.error('usage: node test_touch.mjs SITE_DIR REPLAY ROOT GAME CMAKE');
+const [siteDir, replay, root, game, cmake, facts] = process.argv.slice(2);
+if (!facts) {
+  console.error('usage: node test_touch.mjs SITE_DIR REPLAY ROOT GAME CMAKE GAME_FACTS');
   process.exit(2);
 }
 // The game's key symbols by the names the page's controls use, from the
@@ -372,7 +372,7 @@ function writeNewerBuild(work, site) {
   for (const ending of ['.js', '.wasm']) copyFileSync(game + ending, join(work, 'rebondo' + ending));
   appendFileSync(join(work, 'rebondo.js'), '\nwindow.rebondoBuild = 2;\n');
   const r = spawnSync(cmake, [`-DSITE=${site}`, `-DWEB=${web}`, `-DGAME=${join(work, 'rebondo')}`,
-                              `-DDATA=${join(root, 'data')}`, `-DHEADER=${join(root, 'src/rebondo.h')}`,
+                              `-DDATA=${join(root, 'data')}`, `-DFACTS=${facts}`,
                               `-DNODE=${process.execPath}`, '-P', join(root, 'web/site.cmake')], { encoding: 'utf8' });
   assert.equal(r.status, 0, r.stderr);
 }

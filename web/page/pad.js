@@ -7,32 +7,25 @@
 // the page is hidden (library_rebondo.js calls Module.readPads, which is set
 // only while a pad is connected: with none, pads cost nothing).
 //
-// The mapping, in the standard layout's numbers (an Xbox-style pad's names):
-//   menu      Start (9) or A (0): the match; X (2): wall practice; Back (8): quit
-//   match     d-pad up / down (12, 13) and the left stick's vertical axis (1):
-//             that pad's paddle; Back: the end of the game
-//   practice  the same, always the left paddle
+// The mapping is platform/pad_map.tsv's, in the standard layout's numbers.
 // In the match the first pad pressed takes the left paddle, the next
 // different one the right; a pad that is the only one also moves the right
-// paddle with its right stick (axis 3). A stick presses at half-way and
-// releases within a quarter. A pad that goes away releases what it held.
+// paddle with its right stick. A stick presses at half-way and releases
+// within a quarter. A pad that goes away releases what it held.
 // Once the game is over, any button pressed after the end starts it again,
 // as a key does (the pads are then read at the display's frames).
 import { keys, onScreen, pressKey } from './game.js';
 
-const BUTTON = { a: 0, x: 2, back: 8, start: 9, up: 12, down: 13 };
-const AXIS = { left: 1, right: 3 };  // vertical, up negative
 const PRESS_AT = 0.5, RELEASE_BELOW = 0.25;
 
-// What each control does on each screen: a key's name (game.js's keys),
-// 'own…' for the paddle of the pad's seat, 'alone…' for the right paddle
-// when the pad is the only one.
-const MAPPING = {
-  menu: { a: 'match', start: 'match', x: 'practice', back: 'quit' },
-  match: { back: 'endGame', dpadUp: 'ownUp', dpadDown: 'ownDown', leftUp: 'ownUp', leftDown: 'ownDown',
-           rightUp: 'aloneUp', rightDown: 'aloneDown' },
-  practice: { back: 'endGame', dpadUp: 'leftUp', dpadDown: 'leftDown', leftUp: 'leftUp', leftDown: 'leftDown' },
-};
+// PAD_MAP, written in by the site's build from platform/pad_map.tsv
+// (web/site.cmake, esbuild's --define): CONTROLS, each a button or one way
+// of an axis ({ name, button } or { name, axis, direction }, direction -1
+// up); MAPPING, what each control does on each screen: a key's name
+// (game.js's keys), 'own…' for the paddle of the pad's seat, 'alone…' for
+// the right paddle when the pad is the only one.
+/* global PAD_MAP */
+const { controls: CONTROLS, mapping: MAPPING } = PAD_MAP;
 const SEAT_KEYS = [{ Up: 'leftUp', Down: 'leftDown' }, { Up: 'rightUp', Down: 'rightDown' }];
 
 const pads = new Map();    // the gamepad's index -> { pressed: {control: true}, held: {control: sym} }
@@ -72,8 +65,8 @@ function letGo(sym) {
 function press(pad, index, control, screen) {
   if (pad.pressed[control]) return;
   pad.pressed[control] = true;
-  // The right stick is a lone pad's second player: it takes no seat.
-  if (screen === 'match' && !control.startsWith('right') && !seats.includes(index)) {
+  // A lone pad's second player (the right stick) takes no seat.
+  if (screen === 'match' && !(MAPPING.match[control] || '').startsWith('alone') && !seats.includes(index)) {
     const free = seats.indexOf(null);
     if (free >= 0) seats[free] = index;
   }
@@ -98,24 +91,20 @@ function setAll(pad, index, screen, on) {
   for (const control in on) if (on[control]) press(pad, index, control, screen);
 }
 
-// A stick's direction: on past half-way, held until back within a quarter.
-function stick(pad, up, down, v) {
-  return {
-    [up]: pad.pressed[up] ? v <= -RELEASE_BELOW : v <= -PRESS_AT,
-    [down]: pad.pressed[down] ? v >= RELEASE_BELOW : v >= PRESS_AT,
-  };
-}
-
+// A button: on while pressed. One way of an axis: on past half-way, held
+// until back within a quarter.
 function readPad(gamepad, screen) {
   const pad = pads.get(gamepad.index);
-  const b = (n) => !!gamepad.buttons[n] && gamepad.buttons[n].pressed;
-  const axis = (n) => gamepad.axes[n] || 0;
-  setAll(pad, gamepad.index, screen, {
-    a: b(BUTTON.a), x: b(BUTTON.x), back: b(BUTTON.back), start: b(BUTTON.start),
-    dpadUp: b(BUTTON.up), dpadDown: b(BUTTON.down),
-    ...stick(pad, 'leftUp', 'leftDown', axis(AXIS.left)),
-    ...stick(pad, 'rightUp', 'rightDown', axis(AXIS.right)),
-  });
+  const on = {};
+  for (const c of CONTROLS) {
+    if (c.button !== undefined) {
+      on[c.name] = !!gamepad.buttons[c.button] && gamepad.buttons[c.button].pressed;
+    } else {
+      const way = c.direction * (gamepad.axes[c.axis] || 0);
+      on[c.name] = pad.pressed[c.name] ? way >= RELEASE_BELOW : way >= PRESS_AT;
+    }
+  }
+  setAll(pad, gamepad.index, screen, on);
 }
 
 // Called by the game's side once per frame while a pad is connected.

@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The game's SDL_SetVideoMode and SDL_Flip in the desktop executable, whose
-// link (--wrap) sends them here: on to the window's scale and full screen
-// (scale.h). Apart from scale.cpp so that the unit tests can put their own
-// recording wraps in front of the same window.
-#include "scale.h"
+// Takes the game's SDL_SetVideoMode and SDL_Flip in the desktop executable
+// (--wrap) and hands them to the window, larger or full screen (window.h).
+// Apart from window.cpp so that the unit tests can put their own recording
+// hooks in front of the same window (tests/harness.h).
+#include "window.h"
 
 extern "C" SDL_Surface *__wrap_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
 {

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The desktop game's options, read before any window opens. The executable
-// is linked with --wrap=SDL_main, so the call to the game's entry, made by
-// main.cpp on Linux or by SDL's own glue on Windows, comes here first: it
-// answers --help and --version, stops on a bad scale with one line and
-// status 2, sets the window's scale (scale.h), and then starts the game,
-// which ignores its arguments.
+// The desktop game's entry: takes the game's SDL_main (--wrap=SDL_main), so
+// that the call made by main.cpp on Linux or by SDL's own glue on Windows
+// comes here first. It reads the options (options.h), answers --help and
+// --version, stops on a bad scale with one line and status 2, sets the
+// window's scale and full screen (window.h), and then starts the game, which
+// ignores its arguments.
 //
 // On Windows SDL's glue sends stderr to stderr.txt, and a program started
 // from Explorer has no console: there every error line, the game's and a
@@ -14,7 +14,7 @@
 // Enter closes before the game exits.
 #include "options.h"
 #include "rebondo.h"
-#include "scale.h"
+#include "window.h"
 
 #include <cstdio>
 #include <cstdlib>

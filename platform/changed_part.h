@@ -2,8 +2,8 @@
  * SPDX-License-Identifier: MIT
  *
  * The part of a frame that changed since it was last shown, found the same
- * way by the desktop's larger window and full screen (src/scale.cpp) and by
- * the browser's video driver (web/SDL_webvideo.c): C, so that both include it.
+ * way by the desktop's larger window and full screen (desktop/window.cpp) and by
+ * the browser's video driver (web/sdl/SDL_webvideo.c): C, so that both include it.
  * A frame of the game changes a few small areas (the ball, a paddle), and
  * sending only their bounding rectangle keeps a frame's cost that of the
  * small window's. */

@@ -1,6 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
-#include "scale.h"
+//
+// The desktop window, larger or full screen (window.h): what the game's
+// SDL_SetVideoMode and SDL_Flip become once window_hooks.cpp has taken them.
+#include "window.h"
 
 #include "changed_part.h"
 #include "rebondo.h"

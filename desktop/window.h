@@ -7,7 +7,7 @@
 //
 // How: the executable is linked with --wrap over SDL_SetVideoMode and
 // SDL_Flip, so the game's own calls to them come here (window_video_mode()
-// and window_flip(), through wraps.cpp), and the game module knows nothing
+// and window_flip(), through window_hooks.cpp), and the game module knows nothing
 // of the scale. In a window at scale 1 both pass straight on to SDL: the same
 // window and the same calls as a game without this module. Otherwise:
 // - The video mode opened is the window N times wider and higher, or in full
@@ -18,7 +18,7 @@
 //   surface in memory in the same pixel format, which it draws into as it
 //   would into the window (the same blits, conversions and clipping).
 // - SDL_Flip finds the rectangle of the frame that changed since the last
-//   flip (changed_part.h), writes only that rectangle, enlarged, into the
+//   flip (platform/changed_part.h), writes only that rectangle, enlarged, into the
 //   window and sends only it to the display with SDL_UpdateRects, so that a
 //   play frame (a ball and perhaps a paddle that moved) costs no more than
 //   at scale 1, whose flip sends the whole small frame, and the ball, whose
@@ -32,7 +32,7 @@
 //   works on a window that keeps the last frame, which a page-flipped pair
 //   of buffers does not. SDL 1.2 on X11 and on Windows' GDI gives a single
 //   buffer in either case.
-// - Alt+Enter and F11, taken from the game's polls (events.cpp), switch
+// - Alt+Enter and F11, taken from the game's polls (poll.cpp), switch
 //   between full screen and the window after the next flip, so that the
 //   game's frame and pace go on as if nothing happened; the new mode then
 //   shows the whole frame at once. A game that drew straight into its scale-1
@@ -40,8 +40,8 @@
 //   `screen` is pointed at it, holding what the window showed). Where full
 //   screen cannot be had (the screen's size unknown or smaller than the
 //   field, or SDL refuses the mode), the game stays in the window and goes on.
-#ifndef REBONDO_SCALE_H
-#define REBONDO_SCALE_H
+#ifndef REBONDO_WINDOW_H
+#define REBONDO_WINDOW_H
 
 #include <SDL.h>
 

@@ -3,20 +3,15 @@
 //
 // Gamepads on the desktop: the start-up glue opens every joystick SDL 1.2
 // finds and turns its events into the game's own key events, handed to the
-// game in the poll that took them (events.cpp), so that the game module
+// game in the poll that took them (poll.cpp), so that the game module
 // knows nothing of pads.
 //
-// The mapping, with the numbers of the common Xbox-style pad under Linux's
-// driver (SDL 1.2 has no standard layout; other pads may number otherwise):
-//   menu      Start (button 7) or A (0): B, the match; X (2): Q, wall
-//             practice; Back (6): Y, quit
-//   match     the d-pad (the first hat, or axis 7 where the pad reports no
-//             hat) and the left stick's vertical axis (1): that pad's
-//             paddle up and down; Back: Space
-//   practice  the same, always the left paddle (Q / A)
-// In the match the first pad pressed takes the left paddle (Q / A), the next
+// The mapping is platform/pad_map.tsv's (the build writes it into pad.cpp),
+// with the numbers of the common Xbox-style pad under Linux's driver (SDL
+// 1.2 has no standard layout; other pads may number otherwise). In the
+// match the first pad pressed takes the left paddle (Q / A), the next
 // different one the right paddle (Up / Down); a lone pad's right stick
-// (axis 4) moves the right paddle too, so that two players can share it.
+// moves the right paddle too, so that two players can share it.
 // A stick presses its key when it passes half-way and releases it when it
 // comes back within a quarter: held, it presses once, as a held key does.
 //

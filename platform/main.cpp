@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// Start-up glue. Where SDL brings its own (it renames main to SDL_main, as on
-// Windows and macOS), SDL's is used. SDL 1.2 has none on Linux, so this is its
-// equivalent: SDL is shut down by the exit handler on every way out, and the
-// game's entry is called with the process's arguments. (The desktop
-// executable's call to the game's entry goes through start.cpp first, on
-// every platform.)
+// Start-up glue, of the desktop on Linux and of the browser: main() calls
+// the game's SDL_main; takes none of the game's calls. Where SDL brings its
+// own glue (it renames main to SDL_main, as on Windows and macOS), SDL's is
+// used. SDL 1.2 has none on Linux, so this is its equivalent: SDL is shut
+// down by the exit handler on every way out, and the game's entry is called
+// with the process's arguments. (The desktop executable's call to the
+// game's entry goes through desktop/entry.cpp first, on every platform.)
 //
 // Before SDL starts, the glue makes the process behave as a terminal or a
 // desktop expects of any program:

@@ -1,5 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
+//
+// The desktop's command line and environment, read by entry.cpp before the
+// game starts (options.h). Takes none of the game's SDL calls.
 #include "options.h"
 
 #include "key_help.h"  // written by the build from src/key_help.tsv

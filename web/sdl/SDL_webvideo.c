@@ -26,7 +26,7 @@
 #include "SDL_pixels_c.h"
 #include "SDL_events_c.h"
 
-#include "changed_part.h"  /* the game's src/: shared with the desktop window */
+#include "changed_part.h"  /* platform/: shared with the desktop window */
 
 #define WEBVID_DRIVER_NAME "web"
 

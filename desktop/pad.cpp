@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// Gamepads on the desktop: joystick events become the game's keys (pad.h).
+// Gamepads on the desktop: joystick events become the game's keys (pad.h),
+// handed to the game in its SDL_PollEvent by poll.cpp; takes no call itself.
 #include "pad.h"
 
 #include "rebondo.h"
@@ -14,25 +15,9 @@ namespace {
 // SDL 1.2 numbers joysticks with a byte.
 constexpr int kMaxPads = 256;
 
-// The common Xbox-style pad under Linux's driver.
-constexpr Uint8 kButtonA = 0;
-constexpr Uint8 kButtonX = 2;
-constexpr Uint8 kButtonBack = 6;
-constexpr Uint8 kButtonStart = 7;
-constexpr Uint8 kAxisLeftStick = 1;   // vertical, up negative
-constexpr Uint8 kAxisRightStick = 4;  // vertical
-constexpr Uint8 kAxisDpad = 7;        // vertical, on a pad that reports no hat
-constexpr Uint8 kDpadHat = 0;
-
 // A stick presses at half-way and releases within a quarter, on SDL's scale.
 constexpr Sint16 kStickPress = 16384;
 constexpr Sint16 kStickRelease = 8192;
-
-// What a pad has that presses one of the game's keys while it is held.
-enum Control {
-    kA, kX, kBack, kStart, kDpadUp, kDpadDown, kLeftUp, kLeftDown, kRightUp, kRightDown,
-    kControls
-};
 
 enum Screen { kMenu, kMatch, kPractice, kScreens };
 
@@ -50,17 +35,22 @@ constexpr Action none{kNothing, SDLK_UNKNOWN};
 constexpr Action key(SDLKey k) { return {kKey, k}; }
 constexpr Action does(Does d) { return {d, SDLK_UNKNOWN}; }
 
-// The mapping, screen by screen, in the order of Control.
-constexpr Action kMapping[kScreens][kControls] = {
-    // A               X                  Back               Start
-    // d-pad up / down, left stick up / down, right stick up / down
-    {key(kKeyMatch), key(kKeyPractice), key(kKeyQuit), key(kKeyMatch),
-     none, none, none, none, none, none},
-    {none, none, key(kKeyEndGame), none,
-     does(kOwnUp), does(kOwnDown), does(kOwnUp), does(kOwnDown), does(kAloneUp), does(kAloneDown)},
-    {none, none, key(kKeyEndGame), none,
-     key(kKeyLeftUp), key(kKeyLeftDown), key(kKeyLeftUp), key(kKeyLeftDown), none, none},
+// Where SDL 1.2 finds a control: a button; one way (direction -1 up, +1
+// down) of an axis; or one way of a hat, and of `axis` on a pad that
+// reports no hat.
+enum From { kFromButton, kFromAxis, kFromHat };
+constexpr int kNoAxis = -1;
+
+struct Source {
+    From from;
+    int number;     // the button's, axis's or hat's
+    int direction;  // -1 up, +1 down; 0 for a button
+    int axis;       // for a hat: the axis in its place, else kNoAxis
 };
+
+// The controls (Control), where each is (kSources) and what it presses on
+// each screen (kMapping), written by the build from platform/pad_map.tsv.
+#include "pad_map.h"
 
 // The paddles' keys by seat: the left paddle's, then the right one's.
 constexpr SDLKey kSeatUp[2] = {kKeyLeftUp, kKeyRightUp};
@@ -69,7 +59,7 @@ constexpr SDLKey kSeatDown[2] = {kKeyLeftDown, kKeyRightDown};
 struct Pad {
     bool pressed[kControls];  // past its press, not yet released
     SDLKey held[kControls];   // the key it pressed, released with it
-    bool has_hat;             // else the d-pad is axis 7
+    bool has_hat;             // else a hat's controls are on their axis (kSources)
 };
 
 Pad pads[kMaxPads];
@@ -153,8 +143,9 @@ void press(int which, Control c)
     if (p.pressed[c])
         return;
     p.pressed[c] = true;
-    // The right stick is a lone pad's second player: it takes no seat.
-    if (shown == kMatch && c != kRightUp && c != kRightDown)
+    // A lone pad's second player (the right stick) takes no seat.
+    const Does d = kMapping[shown][c].does;
+    if (shown == kMatch && d != kAloneUp && d != kAloneDown)
         take_seat(which);
     p.held[c] = key_of(kMapping[shown][c], which);
     if (p.held[c] != SDLK_UNKNOWN)
@@ -172,63 +163,53 @@ void release(int which, Control c)
     p.held[c] = SDLK_UNKNOWN;
 }
 
-void set(int which, Control c, bool on)
+// Sets the controls that `on` has an answer for (-1: not this event's):
+// releases first, so that a stick or d-pad thrown from one side to the
+// other lets go of one key before pressing the other.
+void set_controls(int which, const int (&on)[kControls])
 {
-    if (on)
-        press(which, c);
-    else
-        release(which, c);
-}
-
-// A pair of directions: releases first, so that a stick or d-pad thrown
-// from one side to the other lets go of one key before pressing the other.
-void set_pair(int which, Control up, Control down, bool up_on, bool down_on)
-{
-    if (!up_on)
-        release(which, up);
-    if (!down_on)
-        release(which, down);
-    if (up_on)
-        press(which, up);
-    if (down_on)
-        press(which, down);
-}
-
-// A stick's vertical axis: pressed past half-way, held until back within a
-// quarter.
-void move_stick(int which, Control up, Control down, Sint16 v)
-{
-    const Pad &p = pads[which];
-    const bool up_on = p.pressed[up] ? v <= -kStickRelease : v <= -kStickPress;
-    const bool down_on = p.pressed[down] ? v >= kStickRelease : v >= kStickPress;
-    set_pair(which, up, down, up_on, down_on);
+    for (int c = 0; c < kControls; ++c)
+        if (on[c] == 0)
+            release(which, Control(c));
+    for (int c = 0; c < kControls; ++c)
+        if (on[c] == 1)
+            press(which, Control(c));
 }
 
 void take_button(int which, Uint8 button, bool down)
 {
-    switch (button) {
-    case kButtonA: set(which, kA, down); break;
-    case kButtonX: set(which, kX, down); break;
-    case kButtonBack: set(which, kBack, down); break;
-    case kButtonStart: set(which, kStart, down); break;
-    default: break;
-    }
+    int on[kControls];
+    for (int c = 0; c < kControls; ++c)
+        on[c] = kSources[c].from == kFromButton && kSources[c].number == button ? down : -1;
+    set_controls(which, on);
 }
 
+// An axis: a control on it is pressed past half-way its way, and held
+// until back within a quarter. A hat's control is on its axis on a pad that
+// reports no hat.
 void take_axis(int which, Uint8 axis, Sint16 v)
 {
-    if (axis == kAxisLeftStick)
-        move_stick(which, kLeftUp, kLeftDown, v);
-    else if (axis == kAxisRightStick)
-        move_stick(which, kRightUp, kRightDown, v);
-    else if (axis == kAxisDpad && !pads[which].has_hat)
-        move_stick(which, kDpadUp, kDpadDown, v);
+    const Pad &p = pads[which];
+    int on[kControls];
+    for (int c = 0; c < kControls; ++c) {
+        const Source &s = kSources[c];
+        const bool here = (s.from == kFromAxis && s.number == axis)
+                          || (s.from == kFromHat && s.axis == axis && !p.has_hat);
+        const int way = s.direction * v;  // how far the control's way
+        on[c] = !here ? -1 : p.pressed[c] ? way >= kStickRelease : way >= kStickPress;
+    }
+    set_controls(which, on);
 }
 
 void take_hat(int which, Uint8 hat, Uint8 value)
 {
-    if (hat == kDpadHat)
-        set_pair(which, kDpadUp, kDpadDown, value & SDL_HAT_UP, value & SDL_HAT_DOWN);
+    int on[kControls];
+    for (int c = 0; c < kControls; ++c) {
+        const Source &s = kSources[c];
+        const Uint8 bit = s.direction < 0 ? SDL_HAT_UP : SDL_HAT_DOWN;
+        on[c] = s.from == kFromHat && s.number == hat ? (value & bit) != 0 : -1;
+    }
+    set_controls(which, on);
 }
 
 }  // namespace

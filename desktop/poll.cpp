@@ -1,11 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The game's polls, seen by the start-up glue first (events.h).
-#include "events.h"
+// Takes the game's SDL_PollEvent in the desktop executable (--wrap): the
+// window's keys and the pads' events are dealt with before the game sees
+// an event (poll.h).
+#include "poll.h"
 
 #include "pad.h"
-#include "scale.h"
+#include "window.h"
 
 // Hands the game the next event of SDL's queue that is the game's to see:
 // the window's keys (full screen) are the glue's, and a pad's events come
