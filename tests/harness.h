@@ -103,9 +103,10 @@ void push_key(SDLKey key, SDLMod mod = KMOD_NONE, Uint8 type = SDL_KEYDOWN);
 void push_event_of_type(Uint8 type);
 bool queue_empty();
 
-// Every test starts from a fresh SDL with the dummy driver, the window open,
-// the game's start values set, the play images loaded from data/ and an
-// empty trace.
+// Every test starts from the same state: SDL with the dummy driver, started
+// once for the process, its queue empty; the game's window opened again as
+// init() opens it (`screen` the game's own); the game's start values set;
+// the play images loaded from data/ once; and an empty trace.
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override;
