@@ -272,9 +272,35 @@ def unreadable(path):
 
 
 # Root reads any file whatever its mode; without CAP_DAC_OVERRIDE and
-# CAP_DAC_READ_SEARCH it meets the file's permissions like any user.
+# CAP_DAC_READ_SEARCH it meets the file's permissions like any user. Where
+# root cannot drop them (no CAP_SETPCAP, as in some containers), the game
+# runs as the user nobody, who has none of root's capabilities.
 WITHOUT_OVERRIDE = ("setpriv", "--inh-caps=-dac_override,-dac_read_search",
                     "--bounding-set=-dac_override,-dac_read_search")
+AS_NOBODY = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+
+
+def without_root_reads():
+    """The command line that runs the game without root's right to read any
+    file: () for a user who has none, else the first of WITHOUT_OVERRIDE and
+    AS_NOBODY that works here; None when neither does."""
+    if os.geteuid() != 0:
+        return ()
+    for wrapper in (WITHOUT_OVERRIDE, AS_NOBODY):
+        if subprocess.run(wrapper + ("true",), capture_output=True).returncode == 0:
+            return wrapper
+    return None
+
+
+def open_to_all(folder):
+    """The game's folder made readable for the user nobody: its folders
+    searchable, its files readable (a file's own test mode stays)."""
+    for here, _, names in os.walk(folder):
+        os.chmod(here, 0o755)
+        for name in names:
+            path = os.path.join(here, name)
+            if not os.path.islink(path) and os.stat(path).st_mode & 0o777:
+                os.chmod(path, os.stat(path).st_mode | 0o444)
 
 PATHS = [
     ("FIFO", fifo, "not a regular file"),
@@ -290,15 +316,16 @@ class PathTest(DesktopTest):
         pressed (again every half second, as a key sent just as the window
         shows can come before SDL listens)."""
         server = self.server()
-        wrapper = ()
-        if os.geteuid() == 0:
-            wrapper = WITHOUT_OVERRIDE
-            if subprocess.run(wrapper + ("true",), capture_output=True).returncode != 0:
-                self.skipTest("running as root, and setpriv cannot drop the capabilities")
+        wrapper = without_root_reads()
+        if wrapper is None:
+            self.skipTest("running as root, and setpriv can neither drop the capabilities nor "
+                          "change to the user nobody")
         for kind, make, reason in PATHS:
             for image in ("menu", "ball"):
                 with self.subTest(case=kind, image=image):
                     folder = self.folder({image: make})
+                    if wrapper == AS_NOBODY:
+                        open_to_all(folder)
                     game = Run(folder, server.env(), wrapper=wrapper)
                     self.addCleanup(game.__exit__, None, None, None)
                     if game.find_window(server) is not None:
@@ -374,4 +401,8 @@ class MotionTest(DesktopTest):
 
 if __name__ == "__main__":
     GAME, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    # The path test is a ctest test of its own ("paths"), so that its skip,
+    # where it cannot run, shows as one.
+    paths = sys.argv[3:] == ["paths"]
+    xgame.run_tests([case for case in (SignalTest, DisplayTest, PathTest, StderrTest, MotionTest)
+                     if (case is PathTest) == paths])

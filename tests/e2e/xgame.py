@@ -226,10 +226,16 @@ def run_helper(argv, timeout, env=None, check=True, text=False, gives_up=None):
     return subprocess.CompletedProcess(argv, proc.returncode, out, err)
 
 
-def run_tests():
-    """Runs the calling script's tests and exits: 1 when one failed, 77 (a
-    skip for ctest) when every one was skipped, else 0."""
-    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+def run_tests(cases=None):
+    """Runs the calling script's tests, or those of the TestCase classes
+    given, and exits: 1 when one failed, 77 (a skip for ctest) when every one
+    was skipped, else 0."""
+    if cases is None:
+        result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    else:
+        load = unittest.defaultTestLoader.loadTestsFromTestCase
+        suite = unittest.TestSuite(load(case) for case in cases)
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
     if not result.wasSuccessful():
         sys.exit(1)
     sys.exit(77 if len(result.skipped) == result.testsRun else 0)
