@@ -37,6 +37,7 @@ ERROR_LIMIT = 5.0     # seconds for an error to be reported once its cause is th
 MOTIONS = 2000        # pointer motions during one serve pause (SDL 1.2 queues 128 events)
 SERVE_PAUSE = 1.5     # seconds the game sleeps before a lost ball is served again
 END_WAIT = SERVE_PAUSE + DISPLAY_LIMIT + 2.0  # seconds a test waits for the end
+PAUSE_WAIT = 60.0     # seconds to catch the game in a serve pause (one every few s)
 
 
 class Run(xgame.Game):
@@ -370,33 +371,30 @@ class StderrTest(DesktopTest):
 
 class MotionTest(DesktopTest):
     def test_space_after_pointer_motion_in_a_serve_pause_quits(self):
-        """In the match's first serve pause the pointer moves MOTIONS times
-        over the window, then Space is pressed: once the pause is over, the
-        game quits."""
+        """In a serve pause of the match the game is held (SIGSTOP) while the
+        pointer moves MOTIONS times over the window and Space is pressed, so
+        that all of it waits for the game however slowly the machine moves
+        the pointer; let go (SIGCONT), the game quits once the pause is over."""
         server = self.server()
-        for attempt in range(3):
-            game = self.start(server, "match")
-            if not self.wait_for_serve_pause(server, game):
-                game.__exit__(None, None, None)
-                continue
-            moves = []
-            for i in range(MOTIONS):
-                moves += ["mousemove", "--window", game.window, 20 + i % 280, 20 + i % 200]
-            server.xdotool(*moves, check=True)
-            server.key("space")
-            # The key went to the X server before this screenshot was taken:
-            # if the ball still stands at the edge, the game got it in the
-            # pause. Otherwise the pause was over (a loaded machine moved the
-            # pointer slowly) and Space may have ended the game already.
-            if not self.ball_at_right_edge(server, game):
-                game.__exit__(None, None, None)
-                continue
-            status, took = game.end_within(3.0)
-            self.assertEqual(status, 0, "Space was lost after %d pointer motions" % MOTIONS)
-            self.assertEqual(game.finish(), (0, "", ""))
-            return
-        self.fail("no serve pause was caught in 3 matches")
-
+        game = self.start(server, "match")
+        deadline = time.monotonic() + PAUSE_WAIT
+        while True:
+            self.assertLess(time.monotonic(), deadline, "no serve pause was caught")
+            self.assertTrue(self.wait_for_serve_pause(server, game), "no serve pause showed")
+            game.proc.send_signal(signal.SIGSTOP)
+            # Still at the edge once held: the ball has not been served again.
+            if self.ball_at_right_edge(server, game):
+                break
+            game.proc.send_signal(signal.SIGCONT)
+        moves = []
+        for i in range(MOTIONS):
+            moves += ["mousemove", "--window", game.window, 20 + i % 280, 20 + i % 200]
+        server.xdotool(*moves, check=True)
+        server.key("space")
+        game.proc.send_signal(signal.SIGCONT)
+        status, _ = game.end_within(END_WAIT)
+        self.assertEqual(status, 0, "Space was lost after %d pointer motions" % MOTIONS)
+        self.assertEqual(game.finish(), (0, "", ""))
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@ manager's close request.
 
 import ctypes
 import ctypes.util
+import faulthandler
 import os
 import re
 import select
@@ -82,6 +83,7 @@ SCREENSHOT_TIMEOUT = 30.0  # ImageMagick's import, one window or the screen
 CONVERT_TIMEOUT = 30.0  # ImageMagick's convert, one image file
 LDD_TIMEOUT = 30.0      # ldd, the game's libraries
 WINE_STOP_TIMEOUT = 60.0  # tools/wine-run --stop, which waits for Wine's server to end
+SCRIPT_LIMIT = 290.0    # a whole script, just under ctest's limit (tests/e2e/CMakeLists.txt)
 
 # What import prints when the window it is given is gone (the game has just
 # closed it): it then waits for a click to pick another, which never comes.
@@ -230,6 +232,9 @@ def run_tests(cases=None):
     """Runs the calling script's tests, or those of the TestCase classes
     given, and exits: 1 when one failed, 77 (a skip for ctest) when every one
     was skipped, else 0."""
+    # Where a test hangs, the stacks of the script's threads on stderr, and
+    # the script ends, before ctest kills it with nothing said.
+    faulthandler.dump_traceback_later(SCRIPT_LIMIT, exit=True)
     if cases is None:
         result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
     else:
