@@ -31,18 +31,21 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-echo "packaging $(git -C "$root" log -1 --format=%h) twice with $make"
+# Both clones come from one copy of the repository taken now, so that a
+# commit made while the first builds cannot slip into the second.
+git clone --quiet --bare "$root" "$tmp/repository.git"
+echo "packaging $(git -C "$tmp/repository.git" log -1 --format=%h) twice with $make"
 [ "$kind" = deb ] || sdl_fetch=$(dirname "$("$root/tools/sdl12-source")")
 npm=$root/web/server/node_modules
 if [ "$kind" = web ]; then
-  git -C "$root" show HEAD:web/server/package-lock.json | cmp -s - "$npm/.rebondo-lock" ||
+  git -C "$tmp/repository.git" show HEAD:web/server/package-lock.json | cmp -s - "$npm/.rebondo-lock" ||
     fail "$npm is not what the last commit's web/server/package-lock.json pins (run tools/setup web)"
 fi
 packages=()
 for where in plain "Jeux vidéo/rebondo"; do
   clone=$tmp/$where/rebondo
   (if [ "$where" != plain ]; then umask 0002; fi
-   git clone --quiet "$root" "$clone" &&
+   git clone --quiet "$tmp/repository.git" "$clone" &&
    if [ "$kind" = web ]; then cp -a "$npm" "$clone/web/server/"; fi &&
    env -u SOURCE_DATE_EPOCH ${sdl_fetch:+REBONDO_SDL12_SOURCE="$sdl_fetch"} "$clone/packaging/$make") \
     >"$tmp/$make.log" 2>&1 || { cat "$tmp/$make.log" >&2; fail "$make in $clone"; }
