@@ -392,8 +392,12 @@ class MotionTest(DesktopTest):
         server.xdotool(*moves, check=True)
         server.key("space")
         game.proc.send_signal(signal.SIGCONT)
-        status, _ = game.end_within(END_WAIT)
-        self.assertEqual(status, 0, "Space was lost after %d pointer motions" % MOTIONS)
+        # How fast it ends is not the question here: whether it ends at all.
+        status, _ = game.end_within(xgame.EXIT_TIMEOUT)
+        if status == "alive":
+            server.key("space")
+            again, _ = game.end_within(xgame.EXIT_TIMEOUT)
+            self.fail("Space was lost after %d pointer motions (a second Space: %s)" % (MOTIONS, again))
         self.assertEqual(game.finish(), (0, "", ""))
 
 
