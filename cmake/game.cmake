@@ -131,7 +131,7 @@ set(REBONDO_WRAPS_poll SDL_PollEvent)                         # desktop/poll.cpp
 set(REBONDO_WRAPS_harness SDL_Delay SDL_Flip SDL_UpperBlit SDL_Init SDL_SetVideoMode
     SDL_WM_SetCaption SDL_WM_SetIcon SDL_RWFromFile SDL_LoadBMP_RW SDL_SetColorKey exit)
                                                               # tests/harness.cpp
-set(REBONDO_WRAPS_scale_test SDL_UpdateRects)                 # tests/scale_test.cpp
+set(REBONDO_WRAPS_scale_test SDL_UpdateRects SDL_GetVideoInfo)  # tests/scale_test.cpp
 set(REBONDO_WRAPS_replay SDL_Flip SDL_Delay)                  # tests/web/native/replay.cpp
 set(REBONDO_WRAPS_frame_shim SDL_Flip SDL_Delay SDL_UpperBlit)  # bench/frame_shim.cpp, Windows
 

@@ -63,7 +63,8 @@ struct Pad {
 };
 
 Pad pads[kMaxPads];
-int pad_count;           // pads SDL opened, or more when events name more
+bool counted[kMaxPads];  // pads SDL opened, and pads whose events came
+int pad_count;           // how many of them: a lone pad is one
 int seats[2] = {-1, -1}; // the pads on the left and right paddles
 bool opened;
 bool reading;            // within one draining of the queue
@@ -73,6 +74,14 @@ Screen shown = kMenu;    // the screen whose loop reads this draining
 constexpr int kPendingCap = 4;
 SDL_Event pending[kPendingCap];
 int pending_first, pending_count;
+
+void count_pad(int which)
+{
+    if (!counted[which]) {
+        counted[which] = true;
+        ++pad_count;
+    }
+}
 
 void queue_key(SDLKey sym, bool down)
 {
@@ -87,18 +96,23 @@ void queue_key(SDLKey sym, bool down)
 }
 
 // Opens the subsystem and every joystick; each failure leaves that pad out
-// without a word, as SDL sets its error and prints nothing.
+// (uncounted) without a word, as SDL sets its error and prints nothing.
+// Joystick events are asked for only where they are off: SDL 1.2 sends them
+// from the start, and its SDL_EventState empties the whole queue on any
+// change, a key the player has just pressed with the rest.
 void open_pads()
 {
     opened = true;
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) < 0)
         return;
-    SDL_JoystickEventState(SDL_ENABLE);
+    if (SDL_JoystickEventState(SDL_QUERY) != SDL_ENABLE)
+        SDL_JoystickEventState(SDL_ENABLE);
     const int n = std::min(SDL_NumJoysticks(), kMaxPads);
     for (int i = 0; i < n; ++i)
-        if (SDL_Joystick *j = SDL_JoystickOpen(i))
+        if (SDL_Joystick *j = SDL_JoystickOpen(i)) {
             pads[i].has_hat = SDL_JoystickNumHats(j) > 0;
-    pad_count = n;
+            count_pad(i);
+        }
 }
 
 Screen screen_of_game()
@@ -241,7 +255,7 @@ bool pad_take(const SDL_Event &e)
     case SDL_JOYBALLMOTION: return true;
     default: return false;
     }
-    pad_count = std::max(pad_count, which + 1);
+    count_pad(which);
     switch (e.type) {
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
@@ -264,8 +278,11 @@ void pad_forget()
     for (Pad &p : pads) {
         std::fill(p.pressed, p.pressed + kControls, false);
         std::fill(p.held, p.held + kControls, SDLK_UNKNOWN);
+        p.has_hat = false;
     }
-    pad_count = opened ? std::min(SDL_NumJoysticks(), kMaxPads) : 0;
+    std::fill(counted, counted + kMaxPads, false);
+    pad_count = 0;
+    opened = false;  // the next poll opens and counts SDL's pads again
     seats[0] = seats[1] = -1;
     pending_count = 0;
     reading = false;

@@ -39,8 +39,9 @@ bool pad_take(const SDL_Event &event);
 void pad_queue_drained();
 
 // Forgets which pad holds which paddle and what each holds, and how many
-// pads there are (for the tests, which push the events of pads SDL never
-// opened: a pad counts from its first event).
+// pads there are: the next poll opens SDL's joysticks again as the first
+// did (for the tests, which also push the events of pads SDL never opened:
+// such a pad counts from its first event).
 void pad_forget();
 
 #endif

@@ -9,20 +9,40 @@
 #include "pad.h"
 #include "window.h"
 
-// Hands the game the next event of SDL's queue that is the game's to see:
-// the window's keys (full screen) are the glue's, and a pad's events come
-// as the game's keys (pad.h).
-extern "C" int __wrap_SDL_PollEvent(SDL_Event *event)
+namespace {
+
+// The next event of SDL's queue that is the game's to see: the window's keys
+// (full screen) are the glue's, and a pad's events come as the game's keys
+// (pad.h).
+bool next_for_game(SDL_Event *event)
 {
-    if (event == nullptr)
-        return __real_SDL_PollEvent(event);
     while (!pad_next_key(event)) {
         if (!__real_SDL_PollEvent(event)) {
             pad_queue_drained();
-            return 0;
+            return false;
         }
         if (!take_window_key(*event) && !pad_take(*event))
-            return 1;
+            return true;
+    }
+    return true;
+}
+
+// What a poll without a place for the event (NULL) found waiting: the next
+// poll hands it out first, as SDL leaves it at the head of its queue.
+SDL_Event held;
+bool holding;
+
+}  // namespace
+
+extern "C" int __wrap_SDL_PollEvent(SDL_Event *event)
+{
+    if (!holding)
+        holding = next_for_game(&held);
+    if (!holding)
+        return 0;
+    if (event != nullptr) {
+        *event = held;
+        holding = false;
     }
     return 1;
 }

@@ -12,8 +12,10 @@
 #   deb    packaging/make-deb     (the game's own bytes are searched)
 #   web    packaging/make-web     (slow: SDL for WebAssembly, twice)
 #   win64  packaging/make-win64   (slow: SDL for Windows, twice)
-# SDL's source is read from this tree's fetch: no network. Exits 77, a skip,
-# when the tree is not a git work tree.
+# SDL's source is read from this tree's fetch, and the site's npm packages
+# (web) are copied from this tree's web/server/node_modules, which must match
+# the commit's lock file (tools/setup web installs them): no network. Exits
+# 77, a skip, when the tree is not a git work tree.
 set -euo pipefail
 . "$(dirname "$0")/../tools/project.sh"
 kind=$1
@@ -29,13 +31,22 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-echo "packaging $(git -C "$root" log -1 --format=%h) twice with $make"
+# Both clones come from one copy of the repository taken now, so that a
+# commit made while the first builds cannot slip into the second.
+git clone --quiet --bare "$root" "$tmp/repository.git"
+echo "packaging $(git -C "$tmp/repository.git" log -1 --format=%h) twice with $make"
 [ "$kind" = deb ] || sdl_fetch=$(dirname "$("$root/tools/sdl12-source")")
+npm=$root/web/server/node_modules
+if [ "$kind" = web ]; then
+  git -C "$tmp/repository.git" show HEAD:web/server/package-lock.json | cmp -s - "$npm/.rebondo-lock" ||
+    fail "$npm is not what the last commit's web/server/package-lock.json pins (run tools/setup web)"
+fi
 packages=()
 for where in plain "Jeux vidéo/rebondo"; do
   clone=$tmp/$where/rebondo
   (if [ "$where" != plain ]; then umask 0002; fi
-   git clone --quiet "$root" "$clone" &&
+   git clone --quiet "$tmp/repository.git" "$clone" &&
+   if [ "$kind" = web ]; then cp -a "$npm" "$clone/web/server/"; fi &&
    env -u SOURCE_DATE_EPOCH ${sdl_fetch:+REBONDO_SDL12_SOURCE="$sdl_fetch"} "$clone/packaging/$make") \
     >"$tmp/$make.log" 2>&1 || { cat "$tmp/$make.log" >&2; fail "$make in $clone"; }
   # shellcheck disable=SC2086  # the package's name is a pattern

@@ -186,6 +186,18 @@ TEST_F(FullScreenMenuTest, TogglesInTheMenuChangeNoCallOfTheGame)
     EXPECT_EQ(last_window(runs[1]), "320x240");
 }
 
+// Whatever ran before, a test starts with the game drawing straight into
+// its own 320 x 240 window, as the game does at scale 1 (the menu's toggles
+// above leave `screen` pointed at a surface of the glue's).
+TEST_F(FullScreenMenuTest, EveryTestStartsInTheGamesOwnWindow)
+{
+    const SDL_Surface *window = SDL_GetVideoSurface();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(screen, window);
+    EXPECT_EQ((std::vector<int>{window->w, window->h}), (std::vector<int>{320, 240}));
+    EXPECT_EQ(window->flags & SDL_FULLSCREEN, 0u);
+}
+
 // Alt+Enter and F11 never reach the game's polls; what comes after them does.
 TEST_F(FullScreenMenuTest, TheGameNeverSeesTheKeys)
 {

@@ -453,5 +453,10 @@ void GameTest::SetUp()
     BALL = BAR_L = BAR_R = SDL_Rect{0, 0, 0, 0};
     menu1 = 0;
     script_set(Script{});
+    // The game's window opened again as init() opens it, and `screen` the
+    // game's once more: a test that switched the window (full screen) or
+    // re-pointed `screen` leaves nothing to the next.
+    screen = SDL_SetVideoMode(kScreenW, kScreenH, kScreenBpp, SDL_DOUBLEBUF);
+    ASSERT_NE(screen, nullptr) << SDL_GetError();
     trace_clear();
 }

@@ -103,11 +103,10 @@ void push_key(SDLKey key, SDLMod mod = KMOD_NONE, Uint8 type = SDL_KEYDOWN);
 void push_event_of_type(Uint8 type);
 bool queue_empty();
 
-// SDL is brought up once in each test process, by its first SetUp: the
-// dummy driver, the window open, the play images loaded from data/. Every
-// test then starts with SDL's event queue drained, the menu image freed,
-// the ball, the paddles, their rectangles and menu1 at the values init()
-// gave them, no key script and an empty trace.
+// Every test starts from the same state: SDL with the dummy driver, started
+// once for the process, its queue empty; the game's window opened again as
+// init() opens it (`screen` the game's own); the game's start values set;
+// the play images loaded from data/ once; and an empty trace.
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -19,12 +19,13 @@ Usage: map_test.py SOURCE_DIR
 import fnmatch
 import os
 import re
+import subprocess
 import sys
 import unittest
 
 ROOT = None
-# What the tree holds that is not the project's: build folders, installs,
-# caches (.gitignore).
+# What a tree without git holds that is not the project's: build folders,
+# installs, caches (.gitignore).
 NOT_OURS = ("build*", "_build*", "node_modules", "__pycache__", ".git")
 CODE = (".c", ".cpp", ".h")
 # `PATH` (`NAME`, `NAME`): names that PATH holds.
@@ -39,8 +40,32 @@ def read(relative):
         return f.read()
 
 
+def repository_files():
+    """The files that git holds (its index) when ROOT is the top of a git
+    work tree, else None: a build folder of any name, made inside the tree,
+    is not the project's; a new file counts once it is added."""
+    try:
+        top = subprocess.run(["git", "-C", ROOT, "rev-parse", "--show-toplevel"],
+                             capture_output=True, text=True, check=True).stdout.strip()
+        if os.path.realpath(top) != os.path.realpath(ROOT):
+            return None  # a tree that merely lies in another repository
+        listed = subprocess.run(["git", "-C", ROOT, "ls-files", "-z"],
+                                capture_output=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    # A file deleted but not yet committed is still in the index.
+    return sorted({p for p in os.fsdecode(listed).split("\0")
+                   if p and os.path.lexists(os.path.join(ROOT, p))})
+
+
 def tree():
-    """The project's folders and files, relative to ROOT, "/"-separated."""
+    """The project's folders and files, relative to ROOT, "/"-separated: what
+    the repository holds, or in a tree without git (a release tarball) what
+    is on disk less NOT_OURS."""
+    files = repository_files()
+    if files is not None:
+        folders = sorted({f.rsplit("/", n)[0] for f in files for n in range(1, f.count("/") + 1)})
+        return folders, files
     folders, files = [], []
     for here, subdirs, names in os.walk(ROOT):
         subdirs[:] = [d for d in subdirs if not any(fnmatch.fnmatch(d, p) for p in NOT_OURS)]

@@ -9,7 +9,45 @@
 #include "harness.h"
 #include "pad.h"
 
+#include <set>
 #include <string>
+
+// The joysticks SDL finds, as the test makes them up (--wrap over SDL's
+// joystick calls): while `faking`, `fake_pads` joysticks, of which those in
+// `failing` cannot be opened. Otherwise SDL's own (none on a test machine).
+namespace {
+bool faking;
+int fake_pads;
+std::set<int> failing;
+char fake_joystick;  // stands for every joystick opened: never read
+}  // namespace
+
+extern "C" {
+int __real_SDL_NumJoysticks();
+SDL_Joystick *__real_SDL_JoystickOpen(int index);
+int __real_SDL_JoystickNumHats(SDL_Joystick *joystick);
+
+int __wrap_SDL_NumJoysticks()
+{
+    return faking ? fake_pads : __real_SDL_NumJoysticks();
+}
+
+SDL_Joystick *__wrap_SDL_JoystickOpen(int index)
+{
+    if (!faking)
+        return __real_SDL_JoystickOpen(index);
+    if (failing.count(index) != 0) {
+        SDL_SetError("refused by the test");
+        return nullptr;
+    }
+    return reinterpret_cast<SDL_Joystick *>(&fake_joystick);
+}
+
+int __wrap_SDL_JoystickNumHats(SDL_Joystick *joystick)
+{
+    return faking ? 1 : __real_SDL_JoystickNumHats(joystick);
+}
+}
 
 namespace {
 
@@ -96,6 +134,12 @@ protected:
     void SetUp() override
     {
         GameTest::SetUp();
+        faking = false;
+        pad_forget();
+    }
+    void TearDown() override
+    {
+        faking = false;
         pad_forget();
     }
 };
@@ -339,6 +383,85 @@ TEST_F(PadTest, MenuChoiceSameFlipsAsTheKey)
         menu = nullptr;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Opening the pads, and polls without a place for the event
+// ---------------------------------------------------------------------------
+
+// The first poll opens SDL's joysticks: keys already waiting then reach the
+// game (SDL 1.2 empties its whole queue when joystick events are asked for
+// again).
+TEST_F(PadTest, KeysWaitingAtTheFirstPollReachTheGame)
+{
+    push_all({key_down(kKeyPractice), key_down(kKeyEndGame)});
+    EXPECT_EQ(drain(), (std::vector<std::string>{"+q", "+space"}));
+}
+
+// Only the pads SDL opened count: with one of two refused, the other is a
+// lone pad, whose right stick moves the right paddle.
+TEST_F(PadTest, APadThatCannotBeOpenedDoesNotCount)
+{
+    const struct {
+        int pads;
+        std::set<int> refused;
+        std::vector<std::string> keys;  // of pad 1's right stick, up then back
+    } cases[] = {{2, {0}, {"+up", "-up"}}, {2, {}, {}}, {3, {0, 2}, {"+up", "-up"}}, {1, {}, {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.pads) + " pads, " + std::to_string(c.refused.size()) + " refused");
+        faking = true;
+        fake_pads = c.pads;
+        failing = c.refused;
+        pad_forget();
+        menu1 = MATCH;
+        push_all({axis(1, RIGHT_Y, -32768), axis(1, RIGHT_Y, 0)});
+        EXPECT_EQ(drain(), c.keys);
+    }
+}
+
+// A poll without a place for the event says whether the game has one
+// waiting: the glue's window keys and a pad's events that make no key do not
+// count; a pad's key does, and the next poll hands it out, in its place.
+struct NullPollCase {
+    const char *name;
+    int screen;
+    std::vector<SDL_Event> events;
+    int answer;                     // SDL_PollEvent(NULL)
+    std::vector<std::string> keys;  // then handed to the game
+    friend void PrintTo(const NullPollCase &c, std::ostream *os) { *os << c.name; }
+};
+
+SDL_Event window_key(SDLKey k, SDLMod mod)
+{
+    SDL_Event e = key_down(k);
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+const NullPollCase kNullPollCases[] = {
+    {"empty", MENU, {}, 0, {}},
+    {"f11_and_alt_enter", MATCH, {window_key(SDLK_F11, KMOD_NONE), window_key(SDLK_RETURN, KMOD_LALT)}, 0, {}},
+    {"dpad_in_the_menu", MENU, {hat(0, SDL_HAT_UP), hat(0, SDL_HAT_CENTERED)}, 0, {}},
+    {"start_in_the_menu", MENU, tap(0, START), 1, {"+b", "-b"}},
+    {"key_after_f11", MATCH, {window_key(SDLK_F11, KMOD_NONE), key_down(SDLK_a)}, 1, {"+a"}},
+    {"key_before_a_pad", PRACTICE, std::vector<SDL_Event>{key_down(SDLK_a)} + tap(0, BACK), 1,
+     {"+a", "+space", "-space"}},
+};
+
+class NullPollTest : public PadTest, public ::testing::WithParamInterface<NullPollCase> {};
+
+TEST_P(NullPollTest, SaysWhetherTheGameHasAnEvent)
+{
+    const NullPollCase &c = GetParam();
+    menu1 = c.screen;
+    push_all(c.events);
+    EXPECT_EQ(SDL_PollEvent(nullptr), c.answer);
+    EXPECT_EQ(SDL_PollEvent(nullptr), c.answer) << "a second look changed the answer";
+    EXPECT_EQ(drain(), c.keys);
+    EXPECT_EQ(SDL_PollEvent(nullptr), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pad, NullPollTest, ::testing::ValuesIn(kNullPollCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 using PadDeathTest = PadTest;
 

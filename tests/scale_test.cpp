@@ -7,7 +7,9 @@
 // glue (window_video_mode(), window_flip()) on SDL's dummy driver. Below the
 // glue sits this test's own record of what reaches SDL: the modes asked for
 // (__real_SDL_SetVideoMode, which may refuse them), the flips passed on and
-// the rectangles sent to the display (SDL_UpdateRects, through --wrap).
+// the rectangles sent to the display (SDL_UpdateRects, through --wrap); and
+// SDL's answer about the screen (SDL_GetVideoInfo, through --wrap), which
+// the test can make that of a screen of unknown size on either library.
 #include "changed_part.h"
 #include "rebondo.h"
 #include "window.h"
@@ -32,11 +34,13 @@ std::vector<std::vector<SDL_Rect>> updates;  // each SDL_UpdateRects, its rectan
 int flips_passed;                            // flips passed on to SDL
 bool refuse_full_screen;                     // SDL refuses full-screen modes
 bool refuse_every_mode;                      // ... and every other
+bool screen_size_unknown;                    // SDL tells no screen size (0 x 0)
 
 }  // namespace
 
 extern "C" {
 void __real_SDL_UpdateRects(SDL_Surface *s, int n, SDL_Rect *r);
+const SDL_VideoInfo *__real_SDL_GetVideoInfo();
 
 SDL_Surface *__real_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
 {
@@ -58,6 +62,19 @@ void __wrap_SDL_UpdateRects(SDL_Surface *s, int n, SDL_Rect *r)
 {
     updates.emplace_back(r, r + n);
     __real_SDL_UpdateRects(s, n, r);
+}
+
+// SDL 1.2's dummy driver tells no screen size, sdl12-compat's a 1024 x 768
+// one: the test says which it gets.
+const SDL_VideoInfo *__wrap_SDL_GetVideoInfo()
+{
+    static SDL_VideoInfo unknown;
+    const SDL_VideoInfo *info = __real_SDL_GetVideoInfo();
+    if (!screen_size_unknown || info == nullptr)
+        return info;
+    unknown = *info;
+    unknown.current_w = unknown.current_h = 0;
+    return &unknown;
 }
 }
 
@@ -258,7 +275,7 @@ protected:
         modes.clear();
         updates.clear();
         flips_passed = 0;
-        refuse_full_screen = refuse_every_mode = false;
+        refuse_full_screen = refuse_every_mode = screen_size_unknown = false;
         set_screen_size(1280, 1024);
         set_full_screen(false);
     }
@@ -451,11 +468,10 @@ TEST_F(WindowTest, NoFullScreenKeepsTheWindow)
                  {"a screen smaller than the field", 300, 200, false, 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        SDL_Quit();  // a screen as the dummy driver starts it: of unknown size
+        SDL_Quit();  // a screen as the dummy driver starts it
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        const SDL_VideoInfo *info = SDL_GetVideoInfo();
-        if (c.screen_w == 0 && info != nullptr && info->current_w > 0)
-            continue;  // sdl12-compat's dummy driver tells a 1024 x 768 screen: no unknown size
+        // 0 x 0: read from SDL at the first mode, which then tells no size.
+        screen_size_unknown = c.screen_w == 0;
         set_screen_size(c.screen_w, c.screen_h);
         refuse_full_screen = c.refused;
         modes.clear();

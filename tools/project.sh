@@ -14,7 +14,8 @@
 #   $build_deb           packaging/make-deb's build and its .deb
 #   $build_web           the browser build (packaging/make-web): site/, the zip
 #   $build_win64         the Windows build (packaging/make-win64): sdl/ (SDL
-#                        for Windows), game/, test/, zip/, wine/ (the prefix)
+#                        for Windows), game/, test/, zip/, wine/ (the prefix),
+#                        wine-own-desktop/ (the full-screen tests' prefix)
 #   $build_bench         bench/run's builds
 #   $build_fuzz          the fuzz target (tools/check)
 #   $sdl12_source_dir    SDL 1.2's source, fetched once (tools/sdl12-source)

@@ -37,6 +37,7 @@ ERROR_LIMIT = 5.0     # seconds for an error to be reported once its cause is th
 MOTIONS = 2000        # pointer motions during one serve pause (SDL 1.2 queues 128 events)
 SERVE_PAUSE = 1.5     # seconds the game sleeps before a lost ball is served again
 END_WAIT = SERVE_PAUSE + DISPLAY_LIMIT + 2.0  # seconds a test waits for the end
+PAUSE_WAIT = 60.0     # seconds to catch the game in a serve pause (one every few s)
 
 
 class Run(xgame.Game):
@@ -272,9 +273,35 @@ def unreadable(path):
 
 
 # Root reads any file whatever its mode; without CAP_DAC_OVERRIDE and
-# CAP_DAC_READ_SEARCH it meets the file's permissions like any user.
+# CAP_DAC_READ_SEARCH it meets the file's permissions like any user. Where
+# root cannot drop them (no CAP_SETPCAP, as in some containers), the game
+# runs as the user nobody, who has none of root's capabilities.
 WITHOUT_OVERRIDE = ("setpriv", "--inh-caps=-dac_override,-dac_read_search",
                     "--bounding-set=-dac_override,-dac_read_search")
+AS_NOBODY = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+
+
+def without_root_reads():
+    """The command line that runs the game without root's right to read any
+    file: () for a user who has none, else the first of WITHOUT_OVERRIDE and
+    AS_NOBODY that works here; None when neither does."""
+    if os.geteuid() != 0:
+        return ()
+    for wrapper in (WITHOUT_OVERRIDE, AS_NOBODY):
+        if subprocess.run(wrapper + ("true",), capture_output=True).returncode == 0:
+            return wrapper
+    return None
+
+
+def open_to_all(folder):
+    """The game's folder made readable for the user nobody: its folders
+    searchable, its files readable (a file's own test mode stays)."""
+    for here, _, names in os.walk(folder):
+        os.chmod(here, 0o755)
+        for name in names:
+            path = os.path.join(here, name)
+            if not os.path.islink(path) and os.stat(path).st_mode & 0o777:
+                os.chmod(path, os.stat(path).st_mode | 0o444)
 
 PATHS = [
     ("FIFO", fifo, "not a regular file"),
@@ -290,15 +317,16 @@ class PathTest(DesktopTest):
         pressed (again every half second, as a key sent just as the window
         shows can come before SDL listens)."""
         server = self.server()
-        wrapper = ()
-        if os.geteuid() == 0:
-            wrapper = WITHOUT_OVERRIDE
-            if subprocess.run(wrapper + ("true",), capture_output=True).returncode != 0:
-                self.skipTest("running as root, and setpriv cannot drop the capabilities")
+        wrapper = without_root_reads()
+        if wrapper is None:
+            self.skipTest("running as root, and setpriv can neither drop the capabilities nor "
+                          "change to the user nobody")
         for kind, make, reason in PATHS:
             for image in ("menu", "ball"):
                 with self.subTest(case=kind, image=image):
                     folder = self.folder({image: make})
+                    if wrapper == AS_NOBODY:
+                        open_to_all(folder)
                     game = Run(folder, server.env(), wrapper=wrapper)
                     self.addCleanup(game.__exit__, None, None, None)
                     if game.find_window(server) is not None:
@@ -343,35 +371,40 @@ class StderrTest(DesktopTest):
 
 class MotionTest(DesktopTest):
     def test_space_after_pointer_motion_in_a_serve_pause_quits(self):
-        """In the match's first serve pause the pointer moves MOTIONS times
-        over the window, then Space is pressed: once the pause is over, the
-        game quits."""
+        """In a serve pause of the match the game is held (SIGSTOP) while the
+        pointer moves MOTIONS times over the window and Space is pressed, so
+        that all of it waits for the game however slowly the machine moves
+        the pointer; let go (SIGCONT), the game quits once the pause is over."""
         server = self.server()
-        for attempt in range(3):
-            game = self.start(server, "match")
-            if not self.wait_for_serve_pause(server, game):
-                game.__exit__(None, None, None)
-                continue
-            moves = []
-            for i in range(MOTIONS):
-                moves += ["mousemove", "--window", game.window, 20 + i % 280, 20 + i % 200]
-            server.xdotool(*moves, check=True)
+        game = self.start(server, "match")
+        deadline = time.monotonic() + PAUSE_WAIT
+        while True:
+            self.assertLess(time.monotonic(), deadline, "no serve pause was caught")
+            self.assertTrue(self.wait_for_serve_pause(server, game), "no serve pause showed")
+            game.proc.send_signal(signal.SIGSTOP)
+            # Still at the edge once held: the ball has not been served again.
+            if self.ball_at_right_edge(server, game):
+                break
+            game.proc.send_signal(signal.SIGCONT)
+        moves = []
+        for i in range(MOTIONS):
+            moves += ["mousemove", "--window", game.window, 20 + i % 280, 20 + i % 200]
+        server.xdotool(*moves, check=True)
+        server.key("space")
+        game.proc.send_signal(signal.SIGCONT)
+        # How fast it ends is not the question here: whether it ends at all.
+        status, _ = game.end_within(xgame.EXIT_TIMEOUT)
+        if status == "alive":
             server.key("space")
-            # The key went to the X server before this screenshot was taken:
-            # if the ball still stands at the edge, the game got it in the
-            # pause. Otherwise the pause was over (a loaded machine moved the
-            # pointer slowly) and Space may have ended the game already.
-            if not self.ball_at_right_edge(server, game):
-                game.__exit__(None, None, None)
-                continue
-            status, took = game.end_within(3.0)
-            self.assertEqual(status, 0, "Space was lost after %d pointer motions" % MOTIONS)
-            self.assertEqual(game.finish(), (0, "", ""))
-            return
-        self.fail("no serve pause was caught in 3 matches")
-
+            again, _ = game.end_within(xgame.EXIT_TIMEOUT)
+            self.fail("Space was lost after %d pointer motions (a second Space: %s)" % (MOTIONS, again))
+        self.assertEqual(game.finish(), (0, "", ""))
 
 
 if __name__ == "__main__":
     GAME, DATA = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    # The path test is a ctest test of its own ("paths"), so that its skip,
+    # where it cannot run, shows as one.
+    paths = sys.argv[3:] == ["paths"]
+    xgame.run_tests([case for case in (SignalTest, DisplayTest, PathTest, StderrTest, MotionTest)
+                     if (case is PathTest) == paths])

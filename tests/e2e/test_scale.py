@@ -47,6 +47,11 @@ BAD = [
 
 
 class ScaledWindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if xgame.is_windows(GAME):
+            cls.addClassCleanup(xgame.own_wine_session())
+
     def setUp(self):
         if xgame.is_windows(GAME):
             xgame.stop_wine()  # a desktop as large as this screen, not the last test's

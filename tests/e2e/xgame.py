@@ -19,6 +19,7 @@ manager's close request.
 
 import ctypes
 import ctypes.util
+import faulthandler
 import json
 import os
 import re
@@ -93,6 +94,8 @@ SCREENSHOT_TIMEOUT = 30.0  # ImageMagick's import, one window or the screen
 CONVERT_TIMEOUT = 30.0  # ImageMagick's convert, one image file
 LDD_TIMEOUT = 30.0      # ldd, the game's libraries
 WINE_STOP_TIMEOUT = 60.0  # tools/wine-run --stop, which waits for Wine's server to end
+WINE_PREFIX_TIMEOUT = 300.0  # a new Wine prefix made (wineboot --init)
+SCRIPT_LIMIT = 290.0    # a whole script, just under ctest's limit (tests/e2e/CMakeLists.txt)
 
 # What import prints when the window it is given is gone (the game has just
 # closed it): it then waits for a click to pick another, which never comes.
@@ -237,10 +240,19 @@ def run_helper(argv, timeout, env=None, check=True, text=False, gives_up=None):
     return subprocess.CompletedProcess(argv, proc.returncode, out, err)
 
 
-def run_tests():
-    """Runs the calling script's tests and exits: 1 when one failed, 77 (a
-    skip for ctest) when every one was skipped, else 0."""
-    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+def run_tests(cases=None):
+    """Runs the calling script's tests, or those of the TestCase classes
+    given, and exits: 1 when one failed, 77 (a skip for ctest) when every one
+    was skipped, else 0."""
+    # Where a test hangs, the stacks of the script's threads on stderr, and
+    # the script ends, before ctest kills it with nothing said.
+    faulthandler.dump_traceback_later(SCRIPT_LIMIT, exit=True)
+    if cases is None:
+        result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    else:
+        load = unittest.defaultTestLoader.loadTestsFromTestCase
+        suite = unittest.TestSuite(load(case) for case in cases)
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
     if not result.wasSuccessful():
         sys.exit(1)
     sys.exit(77 if len(result.skipped) == result.testsRun else 0)
@@ -431,10 +443,35 @@ def is_windows(binary):
     return binary.lower().endswith(".exe")
 
 
+def own_wine_session():
+    """For a test whose screen is larger than the others' (full screen, the
+    larger windows): its Windows games run in a Wine prefix of their own
+    beside the tests' one, whose server is ended before each test, so that
+    the next game starts one whose desktop is on this test's screen and has
+    its size (Wine's desktop keeps the size of the X screen its server
+    started on). The session that tools/check keeps up for the whole run, in
+    the tests' prefix, is left alone. Returns what ends this prefix's
+    server and goes back to the tests' prefix once the test class is done."""
+    shared = os.environ.get("REBONDO_WINEPREFIX")
+    own = os.path.abspath(shared or os.path.join(HERE, "..", "..", "build-win64", "wine")) + "-own-desktop"
+    os.environ["REBONDO_WINEPREFIX"] = own
+    # Made here if need be (tools/wine-run makes it on first use), not in a
+    # game's start, which would time out.
+    run_helper([WINE_RUN, "wineboot"], WINE_PREFIX_TIMEOUT, env=dict(os.environ, DISPLAY=""))
+
+    def back():
+        stop_wine()
+        if shared is None:
+            del os.environ["REBONDO_WINEPREFIX"]
+        else:
+            os.environ["REBONDO_WINEPREFIX"] = shared
+    return back
+
+
 def stop_wine():
-    """Ends the Wine server of the tests' prefix, if it runs. Wine's desktop
-    keeps the size of the X screen its server started on: a test on a larger
-    screen than the previous one's must start a server of its own."""
+    """Ends the Wine server of the prefix the tests use now, if it runs: for
+    the tests of own_wine_session(), the next game's server starts on the
+    next test's screen."""
     run_helper([WINE_RUN, "--stop"], WINE_STOP_TIMEOUT)
 
 
