@@ -69,6 +69,10 @@ const screenIs = (page, screen) =>
   page.waitForFunction((want) => document.body.dataset.screen === want, { timeout: TIMEOUT_MS }, screen);
 const statusIs = (page, text, timeout = TIMEOUT_MS) =>
   page.waitForFunction((want) => document.querySelector('[role=status]').textContent === want, { timeout }, text);
+// The status line starts with `text`, the path it took after a colon.
+const statusSays = (page, text, timeout = TIMEOUT_MS) =>
+  page.waitForFunction((want) => document.querySelector('[role=status]').textContent.split(':')[0] === want,
+                       { timeout }, text);
 const messageHas = (page, pattern, timeout = TIMEOUT_MS) =>
   page.waitForFunction((want) => new RegExp(want).test(document.getElementById('message').textContent),
                        { timeout }, pattern.source);
@@ -90,7 +94,7 @@ async function invite(host) {
 // Opens the join link in a browser and waits for the host to see it joined.
 async function joinAs(device, host, link, viewport = null) {
   const guest = await device.open({ url: link, viewport });
-  await statusIs(host, 'Second player joined');
+  await statusSays(host, 'Second player joined');
   await guest.waitForFunction(() => document.getElementById('message').textContent !== 'Joining the game...',
                               { timeout: TIMEOUT_MS });
   return guest;
@@ -247,7 +251,7 @@ test('a third device is told the game is full; the two playing go on', async () 
   const third = await guestDevice.open({ url: link });
   try {
     await messageHas(third, /full/);
-    assert.equal(await host.$eval('[role=status]', (p) => p.textContent), 'Second player joined');
+    assert.match(await host.$eval('[role=status]', (p) => p.textContent), /^Second player joined/);
     assert.deepEqual(await pressOn(guest, host, [DOWN], 2), [[DOWN, true], [DOWN, false]]);
   } finally {
     await third.close();
