@@ -132,6 +132,7 @@ function main() {
     const servers = [].concat(peerJson.servers || peerJson.server || 'peerjs/');
     const settings = { ...peerJson, servers: [...servers, ...values.signal] };
     if (secret) settings.ice = ICE_PATH.slice(1);
+    else delete settings.ice;  // none to ask for: the page takes iceServers as they are
     res.set('Cache-Control', 'no-cache').json(settings);
   });
   app.get(ICE_PATH, cors, (req, res) => {
