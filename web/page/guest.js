@@ -44,7 +44,7 @@ const leave = element('button', { id: 'leave', type: 'button' }, 'Leave');
 let guest = null;
 // { peer, id, iceServers, token, conn, channel, beat, paused, quietSince,
 //   last (the last picture's number), came (BigInt: which of the REPORTED
-//   before it came), news, reported, pressed (presses numbered so far),
+//   before it came), lost (pictures that never came, or too late), news, reported, pressed (presses numbered so far),
 //   untaken [{ n, p }], reports (timer), retry (timer), pathTimer }
 let picture = null;   // the host's screen, as this page shows it
 
@@ -54,7 +54,11 @@ function fromPicture(g, data) {
   const p = decodePicture(data, W, H);
   if (!p) return;
   fromTaken(g, p.taken);
-  if (p.number <= g.last) return;  // late: a newer one may have painted over it
+  if (p.number <= g.last) {  // late: a newer one may have painted over it
+    g.lost++;
+    return;
+  }
+  g.lost += p.number - g.last - 1;
   const shift = BigInt(p.number - g.last);
   g.came = g.last ? ((g.came << shift) | (1n << (shift - 1n))) & MASK : 0n;
   g.last = p.number;
@@ -253,7 +257,7 @@ export function joinGame({ id, via }) {
   picture = new ImageData(W, H);
   tell('Joining the game...');
   guest = { peer: null, id, iceServers: [], token: secret(), conn: null, channel: null, attempts: [], beat: null,
-            paused: false, quietSince: null, last: 0, came: 0n, news: false, reported: 0, pressed: 0, untaken: [],
+            paused: false, quietSince: null, last: 0, came: 0n, lost: 0, news: false, reported: 0, pressed: 0, untaken: [],
             reports: null, retry: null, pathTimer: null, shown: 'play' };
   playElsewhere({ rightUp: 'U', rightDown: 'D' }, press);
   showRemote('play');
@@ -271,6 +275,7 @@ export function joinGame({ id, via }) {
     connection: () => guest?.conn,
     pictures: () => guest?.channel,
     peer: () => guest?.peer,
+    lost: () => guest?.lost,
   };
   join(guest, via);
 }
