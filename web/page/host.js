@@ -31,6 +31,7 @@ const DIRTY_MAX = 16;             // changed rectangles kept apart; past that, o
 const BUFFERED_MAX = 65536;       // bytes the channel may hold unsent before pictures wait
 const REPAIR_MIN_MS = 120;        // a picture no report has shown to have come in this
 const REPAIR_RTTS = 1.5;          // (or this many round trips, if longer) is sent again
+const REPEAT_AFTER_MS = 20;       // the last picture before the host's holds still goes once more after this
 const PATH_MS = 2000;             // the status line's round trip, this often
 const SEAT_TOKEN = /^[0-9a-f]{32}$/;
 
@@ -138,7 +139,9 @@ function repairLate(seat, now) {
 
 // Sends what changed since the last pictures, as the canvas holds it now:
 // pictures of one packet each, up to FLUSH_BYTES and what the rate leaves;
-// the rest at the next display frame.
+// the rest at the next display frame. The last pictures before the host's
+// holds still go once more: no later one would show them lost, and a
+// second screen would otherwise wait for the repair.
 function flush() {
   scheduled = false;
   const seat = host?.seat;
@@ -146,6 +149,9 @@ function flush() {
   const now = performance.now();
   repairLate(seat, now);
   if (seat.sent.size) schedule();  // to look again for pictures lost
+  const last = seat.sent.get(seat.number);
+  const repeat = !seat.dirty.length && last && !last.repeat && now - last.at >= REPEAT_AFTER_MS;
+  if (repeat) last.rects.forEach((r) => changed(seat, r));
   if (!seat.dirty.length) return;
   seat.budget = Math.min(FLUSH_BYTES, seat.budget + (now - seat.filled) * RATE_BYTES_S / 1000);
   seat.filled = now;
@@ -158,7 +164,7 @@ function flush() {
     if (!parts.length) return;
     seat.number++;
     send(seat.channel, picture(seat.number, seat.taken, parts));
-    seat.sent.set(seat.number, { rects, at: now });
+    seat.sent.set(seat.number, { rects, at: now, repeat });
     seat.budget -= size;
     parts = [];
     rects = [];
