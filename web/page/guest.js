@@ -3,8 +3,9 @@
 //
 // The second player's page (peer.js): the host's pictures, painted as they
 // come, and the right paddle's presses (keys, the page's buttons, a pad),
-// each numbered and sent in every report until the host says it took it.
-// A report goes out every REPORT_MS: which pictures came, and the presses.
+// each numbered and sent at once, PRESS_AGAIN_MS later, and in every
+// report until the host says it took it. A report goes out every
+// REPORT_MS while there is news: which pictures came, and the presses.
 // Where the host goes quiet, the page asks the signalling server for a new
 // connection to the same seat (its token) every RETRY_MS, and takes
 // whichever connection speaks first, the old one or a new one.
@@ -18,6 +19,7 @@ import { BYE, FULL, HEARTBEAT, PAUSED, PRESSES, PRESSES_MAX, REPORTED, decodePic
 
 const REPORT_MS = 30;             // a report at most this often, while there is news
 const QUIET_REPORT_MS = 250;      // and at least this often
+const PRESS_AGAIN_MS = 8;         // a press goes at once, and again this soon (a lost packet costs no more)
 const SILENT_MS = 2000;           // a host not heard from in this long: a new connection is tried,
 const RETRY_MS = 3000;            // again this often,
 const GIVE_UP_MS = 20000;         // and not past this
@@ -94,6 +96,7 @@ function press(letter, down) {
   if (p < 0 || g.untaken.length >= UNTAKEN_MAX) return;
   g.untaken.push({ n: ++g.pressed, p });
   sendReport(g);
+  setTimeout(() => { if (guest === g && g.untaken.length) sendReport(g); }, PRESS_AGAIN_MS);
 }
 
 // --- Words in --------------------------------------------------------------
