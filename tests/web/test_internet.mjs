@@ -255,7 +255,7 @@ test('the servers: HTTPS with the operator\'s certificate, ice with credentials 
       `stun:${r}:${RELAY_PORT}`, `turn:${r}:${RELAY_PORT}?transport=udp`, `turn:${r}:${RELAY_PORT}?transport=tcp`]));
     for (const { username, credential } of answer.iceServers) {
       const [expiry, tag] = username.split(':');
-      assert.equal(tag, 'rebondo');
+      assert.match(tag, /^rebondo-[0-9a-f]{12}$/, 'a name of its own: the relay counts its quotas by name');
       assert.ok(Number(expiry) >= before + TTL_S && Number(expiry) <= before + TTL_S + 5, `expires in ${TTL_S} s: ${username}`);
       assert.equal(credential, createHmac('sha1', secret).update(username).digest('base64'));
     }
