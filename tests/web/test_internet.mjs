@@ -15,7 +15,7 @@
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { createHmac } from 'node:crypto';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync,
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync,
          writeFileSync } from 'node:fs';
 import { createServer, request } from 'node:https';
 import { tmpdir } from 'node:os';
@@ -181,9 +181,11 @@ test('bad set-up: one line naming the fault, status 1, nothing left running', as
   // A PATH without coturn: every other program of /usr/bin and /bin.
   const bin = join(work, 'bin-without-coturn');
   mkdirSync(bin);
+  const linked = new Set(['turnserver']);
   for (const dir of ['/usr/bin', '/bin']) {
-    for (const name of readdirSync(dir)) {
-      if (name !== 'turnserver' && !existsSync(join(bin, name))) symlinkSync(join(dir, name), join(bin, name));
+    for (const name of readdirSync(dir).filter((n) => !linked.has(n))) {
+      symlinkSync(join(dir, name), join(bin, name));
+      linked.add(name);
     }
   }
   const other = join(work, 'other');
