@@ -12,7 +12,8 @@
 //   of the waiting hosts and the host's answer back, through the server
 //   (JOINS of them, median), and two Chromium browsers in the two homes
 //   joining through the site, from the join link's opening to the host's
-//   "Second player joined" (BROWSER_JOINS, median);
+//   page seating the second player (body.dataset.guest, BROWSER_JOINS,
+//   median);
 // - what one relayed game costs the relay (the second home's router giving
 //   a new port per destination): the bytes per second through the server's
 //   link and coturn's cores, in a match nobody steers, over SPAN_S, without
@@ -97,8 +98,7 @@ async function meet(homeA, homeB) {
   const link = await host.$eval('#join-link', (a) => a.href);
   const t0 = Date.now();
   const guest = await homeB.open({ url: link });
-  await host.waitForFunction(() => document.querySelector('[role=status]').textContent === 'Second player joined',
-                             { timeout: STEP_MS });
+  await host.waitForFunction(() => document.body.dataset.guest === 'here', { timeout: STEP_MS });
   return { host, guest, ms: Date.now() - t0 };
 }
 
@@ -156,7 +156,7 @@ try {
   console.log();
   console.log(`Per 1,000 waiting hosts: ${((last.rss - first.rss) / (last.hosts / 1000)).toFixed(1)} MiB; ` +
               `the server's cores holding ${last.hosts}: ${held.cores.toFixed(3)}; ` +
-              `two browsers joining through the site meanwhile (link opened to "Second player joined"), median of ` +
+              `two browsers joining through the site meanwhile (link opened to the second player seated), median of ` +
               `${BROWSER_JOINS}: ${median(browserJoins).toFixed(0)} ms (${browserJoins.join(', ')})`);
   console.log();
   console.log(`One relayed game (the second home's router: a new port per destination), a match nobody steers, over ${SPAN_S} s:`);
