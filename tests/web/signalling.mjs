@@ -23,6 +23,7 @@ const WebSocket = require('ws');
 const KEY = 'peerjs';               // PeerJS's server's default key
 const OPEN_MS = 15000;
 const ANSWER_MS = 15000;
+const HEARTBEAT_MS = 5000;          // as PeerJS's client: the server forgets a silent peer
 
 // The WebSocket address of the signalling server at url (PeerJS's own path
 // below the server's).
@@ -59,11 +60,14 @@ export function signallingPeer(url, id, { ca } = {}) {
       }, ms);
     });
   };
+  const beat = setInterval(() => socket.readyState === WebSocket.OPEN && socket.send('{"type":"HEARTBEAT"}'), HEARTBEAT_MS);
+  beat.unref();
+  socket.once('close', () => clearInterval(beat));
   const peer = {
     id,
     send: (m) => socket.send(JSON.stringify(m)),
     next,
-    close: () => socket.terminate(),
+    close: () => { clearInterval(beat); socket.terminate(); },
   };
   return new Promise((resolve, reject) => {
     const late = setTimeout(() => { socket.terminate(); reject(new Error(`${url}: not open in ${OPEN_MS} ms`)); }, OPEN_MS);

@@ -14,14 +14,16 @@
 // of its guest (dataset.guest) are the page's promise to this test.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { createHash, createHmac, X509Certificate } from 'node:crypto';
-import { chmodSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createHmac } from 'node:crypto';
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync,
+         writeFileSync } from 'node:fs';
 import { createServer, request } from 'node:https';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
+import { ADDRESSES, RELAY_PORT, makeCertificate, net, routers, startPublic, strays } from '../../tools/nat-net.mjs';
 import { randomId, signallingPeer, signallingPeers } from './signalling.mjs';
 import { turnCredentials, turnSession } from './turn.mjs';
 
@@ -32,10 +34,7 @@ if (!root) {
 }
 const NAT_NET = join(root, 'tools/nat-net');
 const HOST_PUBLIC = join(root, 'tools/host-public');
-const INET = '198.18.0.1', SRV1 = '198.18.0.10', SRV2 = '198.18.0.20';
-const ROUTERS = ['198.18.0.2', '198.18.0.3'];            // the homes' routers, outside
-const HOMES = ['198.19.1.2', '198.19.2.2'];              // and inside
-const RELAY_PORT = 3478;
+const { inet: INET, srv1: SRV1, srv2: SRV2, routers: ROUTERS, homes: HOMES } = ADDRESSES;
 const TTL_S = 3600;                   // the ice's credentials' life (serve.mjs's default)
 const FAIL_MS = 10000;                // a page that cannot connect says so within this
 const STEP_MS = 30000;                // anything else the pages do, at most
@@ -47,51 +46,11 @@ const FLOOD_MS = 120000;              // the flood ends within this, bounded
 const UP = 273, DOWN = 274;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// ---------------------------------------------------------------------------
-// The world: the network's chores, the certificate, the servers
-// ---------------------------------------------------------------------------
-
-function net(...args) {
-  const r = spawnSync(NAT_NET, args, { encoding: 'utf8' });
-  assert.equal(r.status, 0, `tools/nat-net ${args.join(' ')}: ${r.stderr}`);
-  return r.stdout;
-}
-const routers = (a, b) => { net('router', 'A', a); net('router', 'B', b); };
-const strays = () => Object.fromEntries(net('strays').trim().split('\n').map((l) => l.split(' ')).map(([ns, n]) => [ns, Number(n)]));
-
 const work = mkdtempSync(join(tmpdir(), 'rebondo-internet-'));
-const cert = join(work, 'cert.pem'), key = join(work, 'key.pem'), secretFile = join(work, 'relay-secret');
-
-// One certificate for every server of the test, and the flag that lets the
-// browsers trust its key, and only it.
-function makeCertificate() {
-  const names = [INET, SRV1, SRV2].map((a) => `IP:${a}`).join(',');
-  const r = spawnSync('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
-                                  '-keyout', key, '-out', cert, '-days', '1', '-subj', '/CN=rebondo test',
-                                  '-addext', `subjectAltName=${names}`], { encoding: 'utf8' });
-  assert.equal(r.status, 0, r.stderr);
-  const spki = new X509Certificate(readFileSync(cert)).publicKey.export({ type: 'spki', format: 'der' });
-  return `--ignore-certificate-errors-spki-list=${createHash('sha256').update(spki).digest('base64')}`;
-}
-
-// tools/host-public in namespace ns, up once it says where.
-function startPublic(ns, address, extra = []) {
-  const runDir = join(work, `run-${ns}`);
-  const child = spawn(NAT_NET, ['exec', ns, HOST_PUBLIC, siteDir, '--public', address, '--cert', cert, '--key', key,
-                                '--secret-file', secretFile, '--run-dir', runDir,
-                                '--relay-allow', `${ROUTERS[0]}-${ROUTERS[1]}`, ...extra],
-                      { stdio: ['ignore', 'pipe', 'pipe'] });
-  let out = '', err = '';
-  child.stderr.on('data', (d) => { err += d; });
-  const ended = new Promise((resolve) => child.once('exit', (code) => resolve(code)));
-  return new Promise((resolve, reject) => {
-    child.stdout.on('data', (d) => {
-      out += d;
-      if (/The relay:/.test(out)) resolve({ runDir, stop: () => { child.kill('SIGTERM'); return ended; } });
-    });
-    ended.then((code) => reject(new Error(`tools/host-public on ${address} ended (${code}): ${out}${err}`)));
-  });
-}
+const secretFile = join(work, 'relay-secret');
+let tls, cert, key;
+const startPublicOn = (ns, address, extra = []) =>
+  startPublic(siteDir, ns, address, tls, { secretFile, runDir: join(work, `run-${ns}`), extra });
 
 // A static host: the site's files from the driver, in inet, over HTTPS,
 // with a peer.json of the test's.
@@ -195,19 +154,15 @@ async function closeAll(...pages) {
 
 // ---------------------------------------------------------------------------
 
-let spkiFlag, srv1, srv2, staticHost, homeA, homeB;
+let srv1, srv2, staticHost, homeA, homeB;
 const SITE1 = `https://${SRV1}/`, SITE2 = `https://${SRV2}/`, STATIC = `https://${INET}/`;
 
 before(async () => {
   console.log(`${chromiumVersion()}, node ${process.version}, ${spawnSync('turnserver', ['--version'], { encoding: 'utf8' }).stdout.trim()}`);
-  spkiFlag = makeCertificate();
+  tls = makeCertificate(work);
+  ({ cert, key } = tls);
   writeFileSync(secretFile, `${randomId()}\n`, { mode: 0o600 });
-  // Host candidates by address, not by mDNS names (which would be asked
-  // for on a multicast address), and no name asked of the machine's
-  // resolver: Chromium asks for names of its own even where every URL is
-  // an address, and nothing may leave the simulated internet.
-  const args = [spkiFlag, '--disable-features=WebRtcHideLocalIpsWithMdns',
-                '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 198.18.*'];
+  const args = tls.browserArgs;
   homeA = await startBrowser(siteDir, { base: SITE1, netns: 'homeA', args });
   homeB = await startBrowser(siteDir, { base: SITE1, netns: 'homeB', args });
 });
@@ -226,9 +181,11 @@ test('bad set-up: one line naming the fault, status 1, nothing left running', as
   // A PATH without coturn: every other program of /usr/bin and /bin.
   const bin = join(work, 'bin-without-coturn');
   mkdirSync(bin);
+  const linked = new Set(['turnserver']);
   for (const dir of ['/usr/bin', '/bin']) {
-    for (const name of spawnSync('ls', [dir], { encoding: 'utf8' }).stdout.split('\n').filter(Boolean)) {
-      if (name !== 'turnserver') spawnSync('ln', ['-sf', join(dir, name), join(bin, name)]);
+    for (const name of readdirSync(dir).filter((n) => !linked.has(n))) {
+      symlinkSync(join(dir, name), join(bin, name));
+      linked.add(name);
     }
   }
   const other = join(work, 'other');
@@ -282,8 +239,8 @@ test('bad set-up: one line naming the fault, status 1, nothing left running', as
 });
 
 test('the servers: HTTPS with the operator\'s certificate, ice with credentials that expire, CORS for other sites, no secret in sight', async () => {
-  srv1 = await startPublic('srv1', SRV1);
-  srv2 = await startPublic('srv2', SRV2, ['--relay', SRV1, '--signal', `${SITE1}peerjs/`]);
+  srv1 = await startPublicOn('srv1', SRV1);
+  srv2 = await startPublicOn('srv2', SRV2, ['--relay', SRV1, '--signal', `${SITE1}peerjs/`]);
   staticHost = await startStatic();
   const secret = readFileSync(secretFile, 'utf8').trim();
   for (const [site, relays] of [[SITE1, [SRV1]], [SITE2, [SRV2, SRV1]]]) {
@@ -300,7 +257,7 @@ test('the servers: HTTPS with the operator\'s certificate, ice with credentials 
       `stun:${r}:${RELAY_PORT}`, `turn:${r}:${RELAY_PORT}?transport=udp`, `turn:${r}:${RELAY_PORT}?transport=tcp`]));
     for (const { username, credential } of answer.iceServers) {
       const [expiry, tag] = username.split(':');
-      assert.equal(tag, 'rebondo');
+      assert.match(tag, /^rebondo-[0-9a-f]{12}$/, 'a name of its own: the relay counts its quotas by name');
       assert.ok(Number(expiry) >= before + TTL_S && Number(expiry) <= before + TTL_S + 5, `expires in ${TTL_S} s: ${username}`);
       assert.equal(credential, createHmac('sha1', secret).update(username).digest('base64'));
     }
@@ -532,13 +489,13 @@ test('two signalling servers and two relays on a static host\'s site: the host o
     const link = await invite(host);
     assert.equal(new URLSearchParams(new URL(link).hash.slice(1)).get('via'), `${SITE2}peerjs/`, link);
     // The first one back: the guest must still go where the link says.
-    srv1 = await startPublic('srv1', SRV1);
+    srv1 = await startPublicOn('srv1', SRV1);
     guest = await homeB.open({ url: link });
     assert.equal(await pathOf(host, guest), 'relay');
     await pressesCross(host, guest, 2);
   } finally {
     await closeAll(guest, host);
-    srv1 ||= await startPublic('srv1', SRV1);
+    srv1 ||= await startPublicOn('srv1', SRV1);
   }
 });
 

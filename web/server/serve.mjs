@@ -18,7 +18,7 @@
 //
 // GET ice answers the relays' addresses with credentials that expire
 // (coturn's shared secret scheme: the username is the expiry in Unix
-// seconds, the password the HMAC-SHA1 of the username keyed with the secret
+// seconds and a visitor's random name, the password the HMAC-SHA1 of the username keyed with the secret
 // that the relays share), so that no lasting password sits in the site:
 //   {"iceServers": [{urls: [...stun, ...turn], username, credential}], "ttl": SECONDS}
 // --relay names each relay (the first is, with --public, ADDRESS:3478); with
@@ -28,7 +28,7 @@
 // other sites' pages too (a static host's peer.json can name this server),
 // or only those of --origin where given.
 import { readFileSync } from 'node:fs';
-import { createHmac } from 'node:crypto';
+import { createHmac, randomBytes } from 'node:crypto';
 import { createServer as createHttpsServer } from 'node:https';
 import { networkInterfaces } from 'node:os';
 import { join } from 'node:path';
@@ -43,7 +43,8 @@ const ICE_PATH = '/ice';
 const RELAY_PORT = 3478;              // STUN and TURN, UDP and TCP
 const DEFAULT_TTL_S = 3600;           // a credential's life
 const MAX_TTL_S = 6 * 3600;           // hours at most: a game, not a subscription
-const USER_TAG = 'rebondo';           // after the expiry in the username
+const USER_TAG = 'rebondo';           // after the expiry in the username, with
+const USER_ID_BYTES = 6;              // this many random bytes
 const MAX_WAITING_PEERS = 20000;      // hosts waiting with an open invitation, and their guests
 const USAGE = 'usage: node serve.mjs SITE_DIR [--lan | --public ADDRESS] [--port N] [--cert FILE --key FILE]\n' +
               '       [--ice-secret-file FILE] [--relay HOST[:PORT]]... [--signal URL]... [--ice-ttl S] [--origin URL]...';
@@ -80,7 +81,8 @@ function relayUrls(relay) {
 
 // Credentials for every listed relay, valid ttl seconds from now.
 function iceAnswer(secret, relays, ttl, now = Date.now()) {
-  const username = `${Math.floor(now / 1000) + ttl}:${USER_TAG}`;
+  // Each visitor a name of its own: the relay's quotas count by name.
+  const username = `${Math.floor(now / 1000) + ttl}:${USER_TAG}-${randomBytes(USER_ID_BYTES).toString('hex')}`;
   const credential = createHmac('sha1', secret).update(username).digest('base64');
   return { iceServers: relays.map((r) => ({ urls: relayUrls(r), username, credential })), ttl };
 }
