@@ -31,7 +31,7 @@
 // second screen's last paint, which must then equal it, and the bytes per
 // second each way (the transport's, repairs and repeats included).
 // Usage: tools/nat-net node bench/peer.mjs SITE_DIR ROOT --internet
-import { execFile, spawn, spawnSync } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -196,21 +196,16 @@ function latencyRow(name, r, rates) {
 
 // --- Two homes, across tools/nat-net's internet -----------------------------
 async function internet() {
-  const { ADDRESSES, makeCertificate, routers, startPublic } = await import('../tools/nat-net.mjs');
+  const { ADDRESSES, makeCertificate, net, routers, startPublic } = await import('../tools/nat-net.mjs');
   const work = mkdtempSync(join(tmpdir(), 'rebondo-bench-peer-'));
   const tls = makeCertificate(work);
   const secretFile = join(work, 'relay-secret');
   writeFileSync(secretFile, `${Math.random().toString(16).slice(2)}${Date.now()}\n`, { mode: 0o600 });
   const SITE = `https://${ADDRESSES.srv1}/`;
   let server = null, homeA = null, homeB = null;
-  // (The delay line that impair leaves running holds on to the chore's
-  // standard output: it is not waited for.)
   const impair = (delay, loss) => {
-    for (const router of ['A', 'B']) {
-      const r = spawnSync(join(root, 'tools/nat-net'), ['impair', router, String(delay), String(loss)],
-                          { stdio: ['ignore', 'ignore', 'pipe'], encoding: 'utf8' });
-      if (r.status !== 0) throw new Error(`tools/nat-net impair ${router}: ${r.stderr}`);
-    }
+    net('impair', 'A', String(delay), String(loss));
+    net('impair', 'B', String(delay), String(loss));
   };
   const rows = [];
   try {
