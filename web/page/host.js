@@ -229,7 +229,7 @@ function fromReport(seat, r) {
   if (seat.dirty.length) schedule();
   if (!r.presses.length) return;
   r.presses.forEach((p, i) => {
-    if (r.first + i === seat.taken + 1 && seat.pending.length < PENDING_MAX && !seat.away) {
+    if (r.first + i === seat.taken + 1 && seat.pending.length < PENDING_MAX) {
       seat.pending.push(PRESSES[p]);
       seat.taken++;
     }
@@ -257,11 +257,11 @@ function fromGuestChannel(seat, channel, data) {
 
 // --- Comings and goings -------------------------------------------------------
 
-// The second player's network went quiet: their keys that are down come
-// up, and their seat waits for them SEAT_KEPT_MS.
+// The second player's network went quiet: their seat waits for them
+// SEAT_KEPT_MS. Their presses already taken go on into the game, and
+// their keys stay as they are: their releases come with them.
 function away(seat) {
   if (seat.away || host?.seat !== seat) return;
-  releaseKeys(seat);
   seat.away = setTimeout(() => left(seat), SEAT_KEPT_MS);
   guestIs('away');
   say('The second player\'s connection dropped: their seat is kept for 10 seconds.');
