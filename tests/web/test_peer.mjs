@@ -378,9 +378,11 @@ test('10 % of the packets lost: every lost picture repaired, every press taken o
   try {
     assert.deepEqual(await pressOn(guest, host, sequence, 2 * sequence.length),
                      sequence.flatMap((sym) => [[sym, true], [sym, false]]));
-    await sameStillPicture(host, guest, 'a serve pause with 10 % lost');
+    // The match's pictures go on until one of them is lost, then the
+    // picture must be whole again once still.
+    await guest.waitForFunction((n) => window.rebondoPeer.lost() > n, { timeout: TIMEOUT_MS }, lostBefore);
     assert.ok(udpLost() > 0, 'packets were lost');
-    assert.ok(await guest.evaluate(() => window.rebondoPeer.lost()) > lostBefore, 'pictures were lost, then repaired');
+    await sameStillPicture(host, guest, 'a serve pause with 10 % lost');
   } finally {
     loseUdp(0);
   }
