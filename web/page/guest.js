@@ -17,7 +17,7 @@ import { box, say, secret, status } from './peer.js';
 import { BYE, FULL, HEARTBEAT, PAUSED, PRESSES, PRESSES_MAX, REPORTED, decodePicture, decodeTaken, isWord,
          paint, report } from './wire.js';
 
-const REPORT_MS = 30;             // a report at most this often, while there is news
+const REPORT_MS = 50;             // a report at most this often, while there is news
 const QUIET_REPORT_MS = 250;      // and at least this often
 const PRESS_AGAIN_MS = 8;         // a press goes at once, and again this soon (a lost packet costs no more)
 const SILENT_MS = 2000;           // a host not heard from in this long: a new connection is tried,
