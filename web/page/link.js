@@ -22,13 +22,13 @@ const SERVER_MS = 4000;     // a signalling server's answer, at most, before the
 const PICTURES_ID = 100;    // the unordered channel's number, the same on both sides
 const DEFAULTS = { servers: ['peerjs/'], ice: null, iceServers: [] };
 
-function element(tag, attributes, text) {
+// A new element of the page's, with its attributes and text.
+export function element(tag, attributes, text) {
   const e = document.createElement(tag);
   for (const [name, value] of Object.entries(attributes)) e.setAttribute(name, value);
   if (text) e.textContent = text;
   return e;
 }
-export { element };
 
 const loaded = new Map();
 export function load(src) {
