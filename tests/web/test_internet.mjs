@@ -43,6 +43,8 @@ const DELAY_MS = 40, LOSS_PERCENT = 2;
 const PRESSES = 20;                   // presses that must all cross, in order, once
 const FLOOD_OFFERS = 3000, FLOOD_ALLOCATIONS = 3000, FLOOD_PARALLEL = 100;
 const FLOOD_MS = 120000;              // the flood ends within this, bounded
+const CAP_WINDOW_S = 4, CHUNK_BYTES = 1000, TICK_MS = 10;
+const CAP_SLACK = 1.5;                // what the relay lets through, at most, over its cap
 const UP = 273, DOWN = 274;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -297,6 +299,55 @@ test('the relay: a fresh credential allocates, an expired or wrongly signed one 
     for (const [peer, want] of peers) {
       await t.test(`a permission for ${peer}: ${want}`, async () => assert.equal(await relay.permit(peer), want));
     }
+  } finally {
+    await relay.close();
+  }
+});
+
+// A peer in homeA that opens its router toward the relayed address, then
+// counts the bytes that come back over `seconds`.
+const COUNTER = `
+  const dgram = require('dgram');
+  const [ip, port, seconds] = process.argv.slice(1);
+  const s = dgram.createSocket('udp4');
+  let bytes = 0;
+  s.on('message', (m) => { bytes += m.length; });
+  s.bind(0, () => {
+    const hello = setInterval(() => s.send('hello', Number(port), ip), 100);
+    setTimeout(() => { clearInterval(hello); console.log(bytes); process.exit(0); }, Number(seconds) * 1000);
+  });`;
+
+test('the relay caps a session: four times the cap sent through it, about the cap comes out', async () => {
+  const cap = Number(/^max-bps=(\d+)$/m.exec(readFileSync(join(srv1.runDir, 'turnserver.conf'), 'utf8'))[1]);
+  const { username, credential } = turnCredentials(readFileSync(secretFile, 'utf8').trim(), TTL_S);
+  const relay = await turnSession(SRV1, RELAY_PORT);
+  try {
+    const { status, relayed } = await relay.allocate(username, credential);
+    assert.equal(status, 200);
+    assert.equal(await relay.permit(ROUTERS[0]), 200);
+    const [ip, port] = relayed.split(':');
+    const peer = spawn(NAT_NET, ['exec', 'homeA', 'node', '-e', COUNTER, ip, port, String(CAP_WINDOW_S + 2)],
+                       { stdio: ['ignore', 'pipe', 'inherit'] });
+    const counted = new Promise((resolve) => {
+      let out = '';
+      peer.stdout.on('data', (d) => { out += d; });
+      peer.once('exit', () => resolve(Number(out.trim())));
+    });
+    // The peer's outside address, from its first hello; then four times
+    // the cap at it, in CHUNK_BYTES datagrams, for CAP_WINDOW_S.
+    const from = await new Promise((resolve) => relay.onData((data, address) => resolve(address)));
+    const [peerIp, peerPort] = from.split(':');
+    const chunk = Buffer.alloc(CHUNK_BYTES, 7);
+    const perTick = Math.ceil((4 * cap * TICK_MS) / 1000 / CHUNK_BYTES);
+    const start = Date.now();
+    while (Date.now() - start < CAP_WINDOW_S * 1000) {
+      for (let i = 0; i < perTick; i++) relay.send(peerIp, Number(peerPort), chunk);
+      await sleep(TICK_MS);
+    }
+    const rate = (await counted) / CAP_WINDOW_S;
+    console.log(`relay cap ${cap} B/s: ${(4 * cap)} B/s sent, ${rate.toFixed(0)} B/s came out`);
+    assert.ok(rate > 0, 'the relay relays');
+    assert.ok(rate < CAP_SLACK * cap, `at most about the cap: ${rate.toFixed(0)} B/s of ${cap}`);
   } finally {
     await relay.close();
   }
