@@ -353,6 +353,39 @@ test('the relay caps a session: four times the cap sent through it, about the ca
   }
 });
 
+// The relay's configuration as tools/host-public wrote it, but for the
+// range of this test's internet and the test's allowance, on another port:
+// what is left must refuse the private networks and the server itself, and
+// nothing more (an ordinary address such as a router's is reachable).
+test('the relay\'s refusals alone: private networks and the server refused, an ordinary address reachable', async (t) => {
+  const conf = join(work, 'relay-only-denials.conf');
+  const PORT = RELAY_PORT + 1;
+  writeFileSync(conf, readFileSync(join(srv1.runDir, 'turnserver.conf'), 'utf8').split('\n')
+    .filter((l) => !/^allowed-peer-ip=|^denied-peer-ip=198\.18\.0\.0-198\.19\.255\.255$/.test(l))
+    .map((l) => l.replace(/^listening-port=.*/, `listening-port=${PORT}`)
+      .replace(/^(userdb|pidfile|log-file)=.*/, (_, k) => `${k}=${join(work, `relay-only-denials.${k}`)}`))
+    .join('\n'), { mode: 0o600 });
+  const coturn = spawn(NAT_NET, ['exec', 'srv1', 'turnserver', '-c', conf], { stdio: 'ignore' });
+  const ended = new Promise((resolve) => coturn.once('exit', resolve));
+  try {
+    await sleep(1000);
+    const { username, credential } = turnCredentials(readFileSync(secretFile, 'utf8').trim(), TTL_S);
+    const relay = await turnSession(SRV1, PORT);
+    try {
+      assert.equal((await relay.allocate(username, credential)).status, 200);
+      for (const [peer, want] of [[ROUTERS[0], 200], [ROUTERS[1], 200], [SRV1, 403], ['10.1.2.3', 403],
+                                  ['192.168.0.1', 403], ['127.0.0.1', 403]]) {
+        await t.test(`${peer}: ${want}`, async () => assert.equal(await relay.permit(peer), want));
+      }
+    } finally {
+      await relay.close();
+    }
+  } finally {
+    coturn.kill();
+    await ended;
+  }
+});
+
 const PATHS = [
   { a: 'keep', b: 'keep', path: 'direct' },
   { a: 'keep', b: 'fully-random', path: 'relay' },
