@@ -216,7 +216,7 @@ test('bad set-up: one line naming the fault, status 1, nothing left running', as
     { name: 'the site\'s port taken', args: base, hold: ['tcp', 443], says: /port 443 \(TCP, the site\) is taken/ },
     { name: 'the relay\'s UDP port taken', args: base, hold: ['udp', RELAY_PORT], says: /port 3478 \(UDP, the relay\) is taken/ },
     { name: 'the relay may not reach its own address', args: [...base, '--relay-allow', `${SRV1}-${SRV2}`],
-      says: /holds the server's own address/ },
+      says: /holds this machine's own address 198\.18\.0\.10/ },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
