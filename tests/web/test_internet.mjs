@@ -24,7 +24,7 @@ import { after, before, test } from 'node:test';
 
 import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
 import { ADDRESSES, RELAY_PORT, makeCertificate, net, routers, startPublic, strays } from '../../tools/nat-net.mjs';
-import { randomId, signallingPeer, signallingPeers } from './signalling.mjs';
+import { randomId, signallingPeers } from './signalling.mjs';
 import { turnCredentials, turnSession } from './turn.mjs';
 
 const [siteDir, root] = process.argv.slice(2);
