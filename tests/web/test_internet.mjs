@@ -24,7 +24,7 @@ import { after, before, test } from 'node:test';
 
 import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
 import { ADDRESSES, RELAY_PORT, makeCertificate, net, routers, startPublic, strays } from '../../tools/nat-net.mjs';
-import { randomId, signallingPeer, signallingPeers } from './signalling.mjs';
+import { randomId, signallingPeers } from './signalling.mjs';
 import { turnCredentials, turnSession } from './turn.mjs';
 
 const [siteDir, root] = process.argv.slice(2);
@@ -43,6 +43,8 @@ const DELAY_MS = 40, LOSS_PERCENT = 2;
 const PRESSES = 20;                   // presses that must all cross, in order, once
 const FLOOD_OFFERS = 3000, FLOOD_ALLOCATIONS = 3000, FLOOD_PARALLEL = 100;
 const FLOOD_MS = 120000;              // the flood ends within this, bounded
+const CAP_WINDOW_S = 4, CHUNK_BYTES = 1000, TICK_MS = 10;
+const CAP_SLACK = 1.5;                // what the relay lets through, at most, over its cap
 const UP = 273, DOWN = 274;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -214,7 +216,7 @@ test('bad set-up: one line naming the fault, status 1, nothing left running', as
     { name: 'the site\'s port taken', args: base, hold: ['tcp', 443], says: /port 443 \(TCP, the site\) is taken/ },
     { name: 'the relay\'s UDP port taken', args: base, hold: ['udp', RELAY_PORT], says: /port 3478 \(UDP, the relay\) is taken/ },
     { name: 'the relay may not reach its own address', args: [...base, '--relay-allow', `${SRV1}-${SRV2}`],
-      says: /holds the server's own address/ },
+      says: /holds this machine's own address 198\.18\.0\.10/ },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
@@ -299,6 +301,88 @@ test('the relay: a fresh credential allocates, an expired or wrongly signed one 
     }
   } finally {
     await relay.close();
+  }
+});
+
+// A peer in homeA that opens its router toward the relayed address, then
+// counts the bytes that come back over `seconds`.
+const COUNTER = `
+  const dgram = require('dgram');
+  const [ip, port, seconds] = process.argv.slice(1);
+  const s = dgram.createSocket('udp4');
+  let bytes = 0;
+  s.on('message', (m) => { bytes += m.length; });
+  s.bind(0, () => {
+    const hello = setInterval(() => s.send('hello', Number(port), ip), 100);
+    setTimeout(() => { clearInterval(hello); console.log(bytes); process.exit(0); }, Number(seconds) * 1000);
+  });`;
+
+test('the relay caps a session: four times the cap sent through it, about the cap comes out', async () => {
+  const cap = Number(/^max-bps=(\d+)$/m.exec(readFileSync(join(srv1.runDir, 'turnserver.conf'), 'utf8'))[1]);
+  const { username, credential } = turnCredentials(readFileSync(secretFile, 'utf8').trim(), TTL_S);
+  const relay = await turnSession(SRV1, RELAY_PORT);
+  try {
+    const { status, relayed } = await relay.allocate(username, credential);
+    assert.equal(status, 200);
+    assert.equal(await relay.permit(ROUTERS[0]), 200);
+    const [ip, port] = relayed.split(':');
+    const peer = spawn(NAT_NET, ['exec', 'homeA', 'node', '-e', COUNTER, ip, port, String(CAP_WINDOW_S + 2)],
+                       { stdio: ['ignore', 'pipe', 'inherit'] });
+    const counted = new Promise((resolve) => {
+      let out = '';
+      peer.stdout.on('data', (d) => { out += d; });
+      peer.once('exit', () => resolve(Number(out.trim())));
+    });
+    // The peer's outside address, from its first hello; then four times
+    // the cap at it, in CHUNK_BYTES datagrams, for CAP_WINDOW_S.
+    const from = await new Promise((resolve) => relay.onData((data, address) => resolve(address)));
+    const [peerIp, peerPort] = from.split(':');
+    const chunk = Buffer.alloc(CHUNK_BYTES, 7);
+    const perTick = Math.ceil((4 * cap * TICK_MS) / 1000 / CHUNK_BYTES);
+    const start = Date.now();
+    while (Date.now() - start < CAP_WINDOW_S * 1000) {
+      for (let i = 0; i < perTick; i++) relay.send(peerIp, Number(peerPort), chunk);
+      await sleep(TICK_MS);
+    }
+    const rate = (await counted) / CAP_WINDOW_S;
+    console.log(`relay cap ${cap} B/s: ${(4 * cap)} B/s sent, ${rate.toFixed(0)} B/s came out`);
+    assert.ok(rate > 0, 'the relay relays');
+    assert.ok(rate < CAP_SLACK * cap, `at most about the cap: ${rate.toFixed(0)} B/s of ${cap}`);
+  } finally {
+    await relay.close();
+  }
+});
+
+// The relay's configuration as tools/host-public wrote it, but for the
+// range of this test's internet and the test's allowance, on another port:
+// what is left must refuse the private networks and the server itself, and
+// nothing more (an ordinary address such as a router's is reachable).
+test('the relay\'s refusals alone: private networks and the server refused, an ordinary address reachable', async (t) => {
+  const conf = join(work, 'relay-only-denials.conf');
+  const PORT = RELAY_PORT + 1;
+  writeFileSync(conf, readFileSync(join(srv1.runDir, 'turnserver.conf'), 'utf8').split('\n')
+    .filter((l) => !/^allowed-peer-ip=|^denied-peer-ip=198\.18\.0\.0-198\.19\.255\.255$/.test(l))
+    .map((l) => l.replace(/^listening-port=.*/, `listening-port=${PORT}`)
+      .replace(/^(userdb|pidfile|log-file)=.*/, (_, k) => `${k}=${join(work, `relay-only-denials.${k}`)}`))
+    .join('\n'), { mode: 0o600 });
+  const coturn = spawn(NAT_NET, ['exec', 'srv1', 'turnserver', '-c', conf], { stdio: 'ignore' });
+  const ended = new Promise((resolve) => coturn.once('exit', resolve));
+  try {
+    await sleep(1000);
+    const { username, credential } = turnCredentials(readFileSync(secretFile, 'utf8').trim(), TTL_S);
+    const relay = await turnSession(SRV1, PORT);
+    try {
+      assert.equal((await relay.allocate(username, credential)).status, 200);
+      for (const [peer, want] of [[ROUTERS[0], 200], [ROUTERS[1], 200], [SRV1, 403], ['10.1.2.3', 403],
+                                  ['192.168.0.1', 403], ['127.0.0.1', 403]]) {
+        await t.test(`${peer}: ${want}`, async () => assert.equal(await relay.permit(peer), want));
+      }
+    } finally {
+      await relay.close();
+    }
+  } finally {
+    coturn.kill();
+    await ended;
   }
 });
 

@@ -11,6 +11,8 @@
 //   const relay = await turnSession('198.18.0.10', 3478);
 //   const { status, relayed } = await relay.allocate(username, password);
 //   await relay.permit('198.18.0.2');   // 200 or 403
+//   relay.send('198.18.0.2', 40000, bytes);          // through the relay to a peer
+//   relay.onData((bytes, from) => ...);              // what peers send to the relayed address
 //   relay.close();
 //
 // turnCredentials(secret, ttl) makes the credentials a site's ice hands out
@@ -24,10 +26,11 @@ const HEADER_BYTES = 20;
 const ANSWER_MS = 2000;            // a request not answered in this long is lost
 const TRIES = 3;
 const ALLOCATE = 0x0003, REFRESH = 0x0004, CREATE_PERMISSION = 0x0008;
+const SEND_INDICATION = 0x0016, DATA_INDICATION = 0x0017;
 const SUCCESS = 0x0100, ERROR = 0x0110;
 const ATTR = {
   USERNAME: 0x0006, MESSAGE_INTEGRITY: 0x0008, ERROR_CODE: 0x0009, LIFETIME: 0x000d,
-  XOR_PEER_ADDRESS: 0x0012, REALM: 0x0014, NONCE: 0x0015, XOR_RELAYED_ADDRESS: 0x0016,
+  XOR_PEER_ADDRESS: 0x0012, DATA: 0x0013, REALM: 0x0014, NONCE: 0x0015, XOR_RELAYED_ADDRESS: 0x0016,
   REQUESTED_TRANSPORT: 0x0019,
 };
 const UDP = 17;
@@ -95,9 +98,14 @@ function parse(bytes) {
 export async function turnSession(host, port) {
   const socket = dgram.createSocket('udp4');
   const waiting = new Map();
+  let dataTo = () => {};
   socket.on('message', (bytes) => {
     if (bytes.length < HEADER_BYTES || bytes.readUInt32BE(4) !== MAGIC) return;
     const answer = parse(bytes);
+    if (bytes.readUInt16BE(0) === DATA_INDICATION) {
+      dataTo(answer.attributes.get(ATTR.DATA), readXorAddress(answer.attributes.get(ATTR.XOR_PEER_ADDRESS)));
+      return;
+    }
     const key = answer.id.toString('hex');
     waiting.get(key)?.(answer);
     waiting.delete(key);
@@ -134,6 +142,12 @@ export async function turnSession(host, port) {
       return (await ask(CREATE_PERMISSION, [attribute(ATTR.XOR_PEER_ADDRESS, xorAddress(ip, 0)), ...signed()],
                         auth.key)).status;
     },
+    // Bytes to a permitted peer, through the relay (a Send indication).
+    send(peerIp, peerPort, data) {
+      socket.send(request(SEND_INDICATION, [attribute(ATTR.XOR_PEER_ADDRESS, xorAddress(peerIp, peerPort)),
+                                            attribute(ATTR.DATA, data)]).bytes, port, host);
+    },
+    onData(fn) { dataTo = fn; },
     // Frees the allocation (a refresh to lifetime 0), then the socket.
     async close() {
       if (auth) {
