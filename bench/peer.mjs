@@ -19,17 +19,31 @@
 // Prints Markdown rows.
 // Usage: node bench/peer.mjs SITE_DIR ROOT GAME_FACTS
 //   GAME_FACTS: a build's game_facts.json (cmake/game_facts.cpp)
+//
+// With --internet (bench/run runs it inside tools/nat-net): the host's
+// Chromium in homeA, the second player's in homeB, behind their routers,
+// the site of tools/host-public on srv1 (HTTPS, signalling, coturn), and
+// the same presses, direct (both routers keep their ports) and through the
+// relay (homeB's router a new port per destination), each without and with
+// DELAY_MS each way and LOSS_PERCENT lost on each router: press to host
+// frame and to the second screen (median and p95), the longest a change of
+// the host's picture waited for the second screen's next paint, the time
+// from the host's last frame (its game ended, its picture still) to the
+// second screen's last paint, which must then equal it, and the bytes per
+// second each way (the transport's, repairs and repeats included).
+// Usage: tools/nat-net node bench/peer.mjs SITE_DIR ROOT GAME_FACTS --internet
 import { execFile, spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 
 import { startBrowser } from '../tools/browser/browser.mjs';
 import { median } from '../tools/browser/median.mjs';
 
-const [site, root, facts] = process.argv.slice(2);
-if (!facts) {
-  console.error('usage: node bench/peer.mjs SITE_DIR ROOT GAME_FACTS');
+const [site, root, facts, mode] = process.argv.slice(2);
+if (!facts || (mode && mode !== '--internet')) {
+  console.error('usage: node bench/peer.mjs SITE_DIR ROOT GAME_FACTS [--internet]');
   process.exit(2);
 }
 const PRESSES = 40, PRESS_GAP_MS = 250;
@@ -37,7 +51,10 @@ const SPAN_S = 10, SETTLE_MS = 1000, PACE_SPANS = 3;
 const SERVE_MS = 1000;  // a frame period this long held a serve pause; a press this late waited for one
 const RECENT_FLIP_MS = 20;  // the host flipped this recently: the ball is in play
 const RIGHT_PADDLE_X = JSON.parse(readFileSync(facts, 'utf8')).kRightPaddleX;
+const DELAY_MS = 40, LOSS_PERCENT = 2;
+const STILL_MS = 2000;  // the host's picture held still this long: the second screen has had its time
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const p95 = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length * 0.95)];
 
 async function startServer() {
   const server = spawn(process.execPath, [join(root, 'web/server/serve.mjs'), site, '--lan', '--port', '0'],
@@ -75,12 +92,14 @@ function guestRecorder() {
   };
 }
 
-const sent = (host) => host.evaluate(async () => {
+// The bytes a page's connection has sent: its data channels' (both), or
+// with `wire` what its transport sent (DTLS's and SCTP's own included).
+const sent = (page, wire = false) => page.evaluate(async (w) => {
   const stats = await window.rebondoPeer.connection().peerConnection.getStats();
   let bytes = 0;
-  stats.forEach((s) => { if (s.type === 'data-channel') bytes += s.bytesSent; });
+  stats.forEach((s) => { if (s.type === (w ? 'transport' : 'data-channel')) bytes += s.bytesSent; });
   return bytes;
-});
+}, wire);
 
 async function bytesPerSecond(host) {
   const before = await sent(host);
@@ -103,6 +122,148 @@ async function pace(hostDevice, host) {
   return { frame: median(periods), cores };
 }
 
+
+// The presses: PRESSES of them from the second device, PRESS_GAP_MS apart,
+// each while the ball is in play (one that a serve pause holds, as the
+// host's own keys would be, is left out): the ms from each press to the
+// host's frame that shows it and to the second screen's first paint after
+// that frame reaching the right paddle's column; and the longest a frame of
+// the host's waited for the second screen's next paint meanwhile.
+async function presses(host, guest) {
+  const firstTaken = await host.evaluate(() => window.rebondoBench.taken.length);
+  const firstPressed = await guest.evaluate(() => window.rebondoBench.pressed.length);
+  const t0 = await host.evaluate(() => performance.timeOrigin + performance.now());
+  for (let i = 0; i < PRESSES;) {
+    const playing = await host.evaluate((ms) => {
+      const f = window.rebondoBench.flips;
+      return performance.timeOrigin + performance.now() - f[f.length - 1] < ms;
+    }, RECENT_FLIP_MS);
+    if (!playing) {
+      await sleep(RECENT_FLIP_MS);
+      continue;
+    }
+    await guest.keyboard.press(i++ % 2 ? 'ArrowDown' : 'ArrowUp');
+    await sleep(PRESS_GAP_MS);
+  }
+  await sleep(2 * SERVE_MS);
+  const h = await host.evaluate(() => window.rebondoBench);
+  const g = await guest.evaluate(() => window.rebondoBench);
+  const toHost = [], toGuest = [];
+  let waited = 0;
+  h.taken.slice(firstTaken).forEach((taken, i) => {
+    const pressed = g.pressed[firstPressed + i], frame = h.flips.find((t) => t >= taken);
+    if (pressed === undefined || frame === undefined) return;
+    if (frame - pressed >= SERVE_MS) {
+      waited++;
+      return;
+    }
+    toHost.push(frame - pressed);
+    const paint = g.painted.find(([t, x, w]) => t >= frame && x + w > RIGHT_PADDLE_X);
+    if (paint) toGuest.push(paint[0] - pressed);
+  });
+  // Each host frame of the span (serve pauses hold no frame) and the second
+  // screen's next paint.
+  let longest = 0;
+  const paints = g.painted.map(([t]) => t);
+  for (const f of h.flips.filter((t) => t >= t0)) {
+    const next = paints.find((t) => t >= f);
+    if (next !== undefined) longest = Math.max(longest, next - f);
+  }
+  return { toHost, toGuest, waited, longest };
+}
+
+// The host's game ended (its picture still from then on): the ms from its
+// last frame to the second screen's last paint, and whether the two then
+// hold the same pixels.
+async function still(host, guest) {
+  await host.keyboard.press('Space');
+  await host.waitForFunction(() => document.body.dataset.screen === 'ended', { timeout: 30000 });
+  await sleep(STILL_MS);
+  const hash = (page) => page.evaluate(async () => {
+    const c = document.getElementById('screen');
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    return Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', data))).join(',');
+  });
+  const h = await host.evaluate(() => window.rebondoBench.flips.at(-1));
+  const g = await guest.evaluate(() => window.rebondoBench.painted.at(-1)[0]);
+  return { ms: Math.max(0, g - h), same: (await hash(host)) === (await hash(guest)) };
+}
+
+function latencyRow(name, r, rates) {
+  const f = (v) => (v.length ? `${median(v).toFixed(1)} / ${p95(v).toFixed(1)}` : '-');
+  return `| ${name} | ${f(r.toHost)} | ${f(r.toGuest)} (${r.toGuest.length}) | ${r.longest.toFixed(0)} | ` +
+         `${r.still.ms.toFixed(0)}${r.still.same ? '' : ' (differs)'} | ${rates.down.toFixed(0)} / ${rates.up.toFixed(0)} |`;
+}
+
+// --- Two homes, across tools/nat-net's internet -----------------------------
+async function internet() {
+  const { ADDRESSES, makeCertificate, net, routers, startPublic } = await import('../tools/nat-net.mjs');
+  const work = mkdtempSync(join(tmpdir(), 'rebondo-bench-peer-'));
+  const tls = makeCertificate(work);
+  const secretFile = join(work, 'relay-secret');
+  writeFileSync(secretFile, `${Math.random().toString(16).slice(2)}${Date.now()}\n`, { mode: 0o600 });
+  const SITE = `https://${ADDRESSES.srv1}/`;
+  let server = null, homeA = null, homeB = null;
+  const impair = (delay, loss) => {
+    net('impair', 'A', String(delay), String(loss));
+    net('impair', 'B', String(delay), String(loss));
+  };
+  const rows = [];
+  try {
+    server = await startPublic(site, 'srv1', ADDRESSES.srv1, tls, { secretFile, runDir: join(work, 'run') });
+    homeA = await startBrowser(site, { base: SITE, netns: 'homeA', args: tls.browserArgs });
+    homeB = await startBrowser(site, { base: SITE, netns: 'homeB', args: tls.browserArgs });
+    for (const [path, b] of [['direct', 'keep'], ['relay', 'fully-random']]) {
+      routers('keep', b);
+      for (const [delay, loss] of [[0, 0], [DELAY_MS, LOSS_PERCENT]]) {
+        const host = await homeA.open({ url: SITE, setup: { fn: hostRecorder } });
+        await host.waitForFunction(() => document.body.dataset.screen === 'menu', { timeout: 30000 });
+        await host.click('#invite');
+        await host.waitForFunction(() => /#join=/.test(document.getElementById('join-link').href), { timeout: 30000 });
+        const link = await host.$eval('#join-link', (a) => a.href);
+        const guest = await homeB.open({ url: link, setup: { fn: guestRecorder } });
+        const got = await guest.waitForFunction(() => document.body.dataset.peerPath, { timeout: 30000 })
+          .then((x) => x.jsonValue());
+        if (got !== path) throw new Error(`connected ${got}, not ${path}`);
+        impair(delay, loss);
+        try {
+          await host.keyboard.press('KeyB');
+          await sleep(SETTLE_MS);
+          const [down0, up0, t0] = [await sent(host, true), await sent(guest, true), Date.now()];
+          const r = await presses(host, guest);
+          const s = (Date.now() - t0) / 1000;
+          const rates = { down: (await sent(host, true) - down0) / s, up: (await sent(guest, true) - up0) / s };
+          r.still = await still(host, guest);
+          rows.push(latencyRow(`${path}, ${delay ? `${delay} ms each way, ${loss} % lost on each router` : 'no delay or loss'}`,
+                               r, rates));
+        } finally {
+          impair(0, 0);
+          await guest.close();
+          await host.close();
+        }
+      }
+    }
+  } finally {
+    await homeA?.stop();
+    await homeB?.stop();
+    await server?.stop();
+    rmSync(work, { recursive: true, force: true });
+  }
+  console.log(`Second player in another home (tools/nat-net: two Chromium headless behind NAT routers, ` +
+              `tools/host-public on srv1), ${PRESSES} presses each`);
+  console.log();
+  console.log('| path, network | press to host frame, median / p95 ms | press to second screen, median / p95 ms (paints) | ' +
+              'longest a host frame waited for a second-screen paint, ms | host\'s last frame to the second screen\'s last, ms | ' +
+              'B/s host to second / back (wire) |');
+  console.log('|---|---|---|---|---|---|');
+  for (const row of rows) console.log(row);
+}
+
+if (mode === '--internet') {
+  await internet();
+  process.exit(0);
+}
+
 const server = await startServer();
 const hostDevice = await startBrowser(site, { base: server.url });
 const guestDevice = await startBrowser(site, { base: server.url });
@@ -123,7 +284,7 @@ try {
   const link = await host.$eval('#join-link', (a) => a.href);
   const t0 = Date.now();
   const guest = await guestDevice.open({ url: link, setup: { fn: guestRecorder } });
-  await host.waitForFunction(() => document.querySelector('[role=status]').textContent === 'Second player joined',
+  await host.waitForFunction(() => /^Second player joined/.test(document.querySelector('[role=status]').textContent),
                              { timeout: 30000 });
   const joinMs = Date.now() - t0;
   await sleep(SETTLE_MS);
@@ -134,38 +295,7 @@ try {
   const matchRate = await bytesPerSecond(host);
   const withGuest = await pace(hostDevice, host);
 
-  // The presses, each timed from its keydown on the second device, and
-  // each while the ball is in play: one that a serve pause holds (the
-  // host's own keys wait for it too) is left out.
-  const firstTaken = await host.evaluate(() => window.rebondoBench.taken.length);
-  for (let i = 0; i < PRESSES;) {
-    const playing = await host.evaluate((ms) => {
-      const f = window.rebondoBench.flips;
-      return performance.timeOrigin + performance.now() - f[f.length - 1] < ms;
-    }, RECENT_FLIP_MS);
-    if (!playing) {
-      await sleep(RECENT_FLIP_MS);
-      continue;
-    }
-    await guest.keyboard.press(i++ % 2 ? 'ArrowDown' : 'ArrowUp');
-    await sleep(PRESS_GAP_MS);
-  }
-  await sleep(2 * SERVE_MS);
-  const h = await host.evaluate(() => window.rebondoBench);
-  const g = await guest.evaluate(() => window.rebondoBench);
-  const toHost = [], toGuest = [];
-  let waited = 0;
-  h.taken.slice(firstTaken).forEach((taken, i) => {
-    const pressed = g.pressed[i], frame = h.flips.find((t) => t >= taken);
-    if (pressed === undefined || frame === undefined) return;
-    if (frame - pressed >= SERVE_MS) {
-      waited++;
-      return;
-    }
-    toHost.push(frame - pressed);
-    const paint = g.painted.find(([t, x, w]) => t >= frame && x + w > RIGHT_PADDLE_X);
-    if (paint) toGuest.push(paint[0] - pressed);
-  });
+  const { toHost, toGuest, waited } = await presses(host, guest);
 
   await guest.close();
   await host.waitForFunction(() => document.querySelector('[role=status]').textContent === 'Second player left',

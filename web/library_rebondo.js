@@ -194,8 +194,10 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('blur', function() { R.input.push(R.kinds.focusLost << 16); });
     window.addEventListener('focus', function() { R.input.push(R.kinds.focusGained << 16); });
     document.addEventListener('visibilitychange', R.onVisibility);
-    // The page's on-screen controls press and release the game's keys
-    // through the same queue as the keyboard: Module.gameKey(symbol, down).
+    // The page's on-screen controls, pads and second player press and
+    // release the game's keys through the same queue as the keyboard:
+    // Module.gameKey(symbol, down). The hooks the page sets and these two
+    // are listed in page/bridge.js.
     Module['pace'] = function() { return { pauses: R.pauses, spun: R.spun }; };
     Module['gameKey'] = function(sym, down) { R.input.push((down ? R.kinds.keyDown : R.kinds.keyUp) << 16 | sym); };
   },
@@ -240,7 +242,7 @@ mergeInto(LibraryManager.library, {
       if (canvas.height !== h) canvas.height = h;
     }
     R.context.putImageData(R.image, 0, 0, x, y, rw, rh);
-    // The second player's page gets what the canvas shows (web/peer.js).
+    // What the canvas shows, for a second player's page (page/host.js).
     if (Module['onShow']) Module['onShow'](R.image, x, y, rw, rh);
   },
 
@@ -260,10 +262,11 @@ mergeInto(LibraryManager.library, {
         if (Module['onScreen']) Module['onScreen'](R.text(screen));
       }
       R.flips++;
-      if (Module['onFrame']) Module['onFrame'](R.flips);  // web/peer.js
+      if (Module['onFrame']) Module['onFrame'](R.flips);  // page/host.js
       if (Module['onFlip']) Module['onFlip'](R.flips);
     };
-    // (so the game's first frame is not kept waiting for a display frame)
+    // An update that is no frame does not wait: the game's first frame is
+    // not kept waiting for a display frame after SDL's own.
     if (!frame) return;
     if (R.yielded) {
       R.yielded = false;

@@ -19,6 +19,7 @@ import { after, before, test } from 'node:test';
 
 import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
 import { controls, tap } from './controls.mjs';
+import * as pad from './pads.mjs';
 import { TIMEOUT_MS } from './replay.mjs';
 
 const [siteDir, root] = process.argv.slice(2);
@@ -39,9 +40,10 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // The server, the devices, the pages
 // ---------------------------------------------------------------------------
 
-// The site's server on the machine's network address, any free port.
-async function startServer() {
-  const server = spawn(process.execPath, [join(root, 'web/server/serve.mjs'), siteDir, '--lan', '--port', '0'],
+// The site's server on the machine's network address, on `port` (0: any
+// free one).
+async function startServer(port = 0) {
+  const server = spawn(process.execPath, [join(root, 'web/server/serve.mjs'), siteDir, '--lan', '--port', String(port)],
                        { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     let out = '';
@@ -52,7 +54,30 @@ async function startServer() {
     });
     server.once('exit', (code) => reject(new Error(`serve.mjs ended with ${code}: ${out}`)));
   });
-  return { url, stop: () => server.kill() };
+  const ended = new Promise((resolve) => server.once('exit', resolve));
+  return { url, stop: () => { server.kill(); return ended; } };
+}
+
+// Loses `percent` of the UDP packets (WebRTC's: both browsers, both ways)
+// at random, nftables' numgen in this test's own network; 0: none.
+const LOSS_TABLE = 'rebondo_loss';
+function loseUdp(percent) {
+  spawnSync('nft', ['delete', 'table', 'inet', LOSS_TABLE]);
+  if (!percent) return;
+  const some = percent < 100 ? `numgen random mod 100 < ${percent}` : '';
+  const rules = `table inet ${LOSS_TABLE} {
+    chain out {
+      type filter hook output priority 0; policy accept;
+      meta l4proto udp ${some} counter drop
+    }
+  }\n`;
+  const r = spawnSync('nft', ['-f', '-'], { input: rules, encoding: 'utf8' });
+  assert.equal(r.status, 0, `nft: ${r.stderr}`);
+}
+// The packets lost since the last loseUdp().
+function udpLost() {
+  const r = spawnSync('nft', ['list', 'table', 'inet', LOSS_TABLE], { encoding: 'utf8' });
+  return Number(/counter packets (\d+)/.exec(r.stdout)?.[1] ?? 0);
 }
 
 // Records the keys the host's game takes, each with the frame it came in
@@ -69,6 +94,10 @@ const screenIs = (page, screen) =>
   page.waitForFunction((want) => document.body.dataset.screen === want, { timeout: TIMEOUT_MS }, screen);
 const statusIs = (page, text, timeout = TIMEOUT_MS) =>
   page.waitForFunction((want) => document.querySelector('[role=status]').textContent === want, { timeout }, text);
+// The status line starts with `text`, the path it took after a colon.
+const statusSays = (page, text, timeout = TIMEOUT_MS) =>
+  page.waitForFunction((want) => document.querySelector('[role=status]').textContent.split(':')[0] === want,
+                       { timeout }, text);
 const messageHas = (page, pattern, timeout = TIMEOUT_MS) =>
   page.waitForFunction((want) => new RegExp(want).test(document.getElementById('message').textContent),
                        { timeout }, pattern.source);
@@ -89,8 +118,8 @@ async function invite(host) {
 
 // Opens the join link in a browser and waits for the host to see it joined.
 async function joinAs(device, host, link, viewport = null) {
-  const guest = await device.open({ url: link, viewport });
-  await statusIs(host, 'Second player joined');
+  const guest = await device.open({ url: link, viewport, setup: { fn: pad.padStub } });
+  await statusSays(host, 'Second player joined');
   await guest.waitForFunction(() => document.getElementById('message').textContent !== 'Joining the game...',
                               { timeout: TIMEOUT_MS });
   return guest;
@@ -231,6 +260,41 @@ test('keys: Up and Down from the second device move the host\'s right paddle; B,
   assert.deepEqual(await pressOn(host, host, [A, UP], 4), [[A, true], [A, false], [UP, true], [UP, false]]);
 });
 
+test('a pad on the second device: the first pad pressed moves the host\'s right paddle (d-pad and left stick); the page\'s keys say so', async () => {
+  const act = async (...names) => {
+    for (const name of names) {
+      await guest.evaluate((n) => window.rebondoTestAct(n), name);
+      await sleep(50);  // the second page reads its pads at its display frames
+    }
+  };
+  await act('pad0.connect', 'pad1.connect');
+  assert.deepEqual(await takenAfter(host, 6, () => act(
+    `pad1.b${pad.UP}=1`, `pad1.b${pad.UP}=0`,              // pad 1 takes the right paddle
+    `pad1.a${pad.LEFT_Y}=0.9`, `pad1.a${pad.LEFT_Y}=0`,
+    `pad0.b${pad.DOWN}=1`, `pad0.b${pad.DOWN}=0`,          // the other pad has no paddle here
+    `pad1.b${pad.DOWN}=1`, `pad1.b${pad.DOWN}=0`)),
+  [[UP, true], [UP, false], [DOWN, true], [DOWN, false], [DOWN, true], [DOWN, false]]);
+  await act('pad0.disconnect', 'pad1.disconnect');
+  const table = await guest.$eval('#second-keys', (t) => (getComputedStyle(t).display === 'none' ? '' : t.innerText));
+  assert.match(table, /Up.*Down.*right paddle/);
+  assert.match(table, /pad: d-pad or left stick\s+the right paddle/);
+});
+
+test('the status lines say how the devices are connected, in words, and the pictures cross unordered, never sent again', async () => {
+  const says = (page, pattern) => page.waitForFunction(
+    (p) => new RegExp(p).test(document.querySelector('[role=status]').textContent), { timeout: TIMEOUT_MS }, pattern.source);
+  await says(host, /^Second player joined: directly, \d+ ms there and back$/);
+  await says(guest, /^Connected to the host directly, \d+ ms there and back$/);
+  for (const page of [host, guest]) assert.equal(await page.evaluate(() => document.body.dataset.peerPath), 'direct');
+  assert.equal(await host.evaluate(() => document.body.dataset.guest), 'here');
+  for (const page of [host, guest]) {
+    assert.deepEqual(await page.evaluate(() => {
+      const c = window.rebondoPeer.pictures();
+      return [c.ordered, c.maxRetransmits, c.readyState];
+    }), [false, 0, 'open']);
+  }
+});
+
 test('still pictures: a serve pause, and a hidden host page, which the second page calls paused', async () => {
   await sameStillPicture(host, guest, 'serve pause');
   const show = await hostDevice.hide(host);
@@ -247,7 +311,7 @@ test('a third device is told the game is full; the two playing go on', async () 
   const third = await guestDevice.open({ url: link });
   try {
     await messageHas(third, /full/);
-    assert.equal(await host.$eval('[role=status]', (p) => p.textContent), 'Second player joined');
+    assert.match(await host.$eval('[role=status]', (p) => p.textContent), /^Second player joined/);
     assert.deepEqual(await pressOn(guest, host, [DOWN], 2), [[DOWN, true], [DOWN, false]]);
   } finally {
     await third.close();
@@ -265,6 +329,19 @@ test('junk on the data channel is dropped: no error, a few presses a frame at mo
     for (const n of [0, 1, 7, 65536]) channel.send(new Uint8Array(n).fill(n & 0xff));
     // A flood of valid presses and of junk, out of order.
     for (let i = 0; i < 3000; i++) channel.send(['U0', 'D1', 'U1', 'D0', 'Z9'][i % 5]);
+    // Reports that are none: short, too long, a press that is none, more
+    // presses than a report carries.
+    const pictures = window.rebondoPeer.pictures();
+    const report = (count, press, extra = 0) => {
+      const b = new Uint8Array(18 + count + extra);
+      b[0] = 2;
+      b[13] = 1;
+      b[17] = count;
+      b.fill(press, 18);
+      return b;
+    };
+    for (const b of [new Uint8Array([2]), report(1, 4), report(1, 0, 1), report(33, 0), report(2, 255), 'U1'])
+      pictures.send(b);
   });
   await sleep(3000);  // a serve pause (1.5 s) may come in between
   const taken = await host.evaluate(() => window.rebondoTest.keys);
@@ -283,6 +360,10 @@ test('junk on the data channel is dropped: no error, a few presses a frame at mo
     for (const b of bad) channel.send(new Uint8Array(b));
     channel.send('U1');
     channel.send(new Uint8Array(100000));
+    // and on the pictures' channel
+    const pictures = window.rebondoPeer.pictures();
+    for (const b of bad) pictures.send(new Uint8Array(b));
+    pictures.send(new Uint8Array([3, 1, 0, 0]));
   });
   await sleep(500);
   assert.deepEqual(troubles(guest), [], 'no error on the second page');
@@ -290,9 +371,66 @@ test('junk on the data channel is dropped: no error, a few presses a frame at mo
   assert.deepEqual(await pressOn(guest, host, [UP], 2), [[UP, true], [UP, false]], 'the second player still plays');
 });
 
+test('10 % of the packets lost: every lost picture repaired, every press taken once and in order', async () => {
+  const sequence = [UP, UP, DOWN, UP, DOWN, DOWN, UP, DOWN, UP, UP, DOWN, DOWN, UP, DOWN, UP, UP, DOWN, UP, DOWN, DOWN];
+  const lostBefore = await guest.evaluate(() => window.rebondoPeer.lost());
+  loseUdp(10);
+  try {
+    assert.deepEqual(await pressOn(guest, host, sequence, 2 * sequence.length),
+                     sequence.flatMap((sym) => [[sym, true], [sym, false]]));
+    // The match's pictures go on until one of them is lost, then the
+    // picture must be whole again once still.
+    await guest.waitForFunction((n) => window.rebondoPeer.lost() > n, { timeout: TIMEOUT_MS }, lostBefore);
+    assert.ok(udpLost() > 0, 'packets were lost');
+    await sameStillPicture(host, guest, 'a serve pause with 10 % lost');
+  } finally {
+    loseUdp(0);
+  }
+});
+
+test('the network cut for 5 s: the host\'s game goes on, the seat is kept, the second player comes back to it by itself', async () => {
+  const CUT_MS = 5000;
+  await clearKeys(host);
+  const t0 = Date.now(), from = await flips(host);
+  loseUdp(100);
+  try {
+    await host.waitForFunction(() => document.body.dataset.guest === 'away', { timeout: CUT_MS });
+    assert.match(await host.$eval('[role=status]', (p) => p.textContent), /^The second player's connection dropped/);
+    await guest.keyboard.press('ArrowUp');    // while cut: taken once back
+    await guest.keyboard.press('ArrowDown');
+    await sleep(CUT_MS - (Date.now() - t0));
+    assert.ok(await flips(host) > from + 100, 'the host\'s game did not wait');
+  } finally {
+    loseUdp(0);
+  }
+  await host.waitForFunction(() => document.body.dataset.guest === 'here', { timeout: TIMEOUT_MS });
+  await statusSays(host, 'Second player back');
+  await host.waitForFunction(() => window.rebondoTest.keys.length >= 4, { timeout: TIMEOUT_MS });
+  await sleep(300);
+  assert.deepEqual(await keys(host), [[UP, true], [UP, false], [DOWN, true], [DOWN, false]]);
+  await messageHas(guest, /^$/);
+  await sameStillPicture(host, guest, 'back after the cut');
+  assert.deepEqual(await pressOn(guest, host, [DOWN], 2), [[DOWN, true], [DOWN, false]]);
+});
+
+test('the signalling server goes away with the second player in: the game and the hosting go on', async () => {
+  const port = new URL(server.url).port;
+  await server.stop();
+  try {
+    await sleep(2000);  // PeerJS's socket closes at once: its error has come
+    assert.match(await host.$eval('[role=status]', (p) => p.textContent), /^Second player (joined|back):/);
+    assert.equal(await host.evaluate(() => document.body.dataset.guest), 'here');
+    assert.deepEqual(await pressOn(guest, host, [UP, DOWN], 4), [[UP, true], [UP, false], [DOWN, true], [DOWN, false]]);
+    await sameStillPicture(host, guest, 'no signalling server');
+  } finally {
+    server = await startServer(port);
+  }
+});
+
 test('leave, then a new invitation: the host sees it, the old link no longer joins, a phone joins the new one', async () => {
   await guest.click('aria/Leave[role="button"]');
   await statusIs(host, 'Second player left', GONE_MS);
+  assert.equal(await host.evaluate(() => document.body.dataset.guest), 'none');
   await messageHas(guest, /left/);
   await guest.close();
 
@@ -347,5 +485,22 @@ test('no signalling server: the page says so in one line and the game goes on al
     await screenIs(page, 'play');
   } finally {
     await alone.stop();
+  }
+});
+
+test('two devices that cannot reach each other: the second page says so within 10 s, naming the cause, not the signalling server', async () => {
+  host = await hostDevice.open({ setup: { fn: recordHost } });
+  await screenIs(host, 'menu');
+  link = await invite(host);
+  loseUdp(100);
+  try {
+    guest = await guestDevice.open({ url: link });
+    await guest.waitForFunction(() => document.body.dataset.peerFailure, { timeout: 10000 });
+    assert.equal(await guest.evaluate(() => document.body.dataset.peerFailure), 'no-relay');
+    const line = await guest.$eval('#message', (p) => p.textContent);
+    assert.match(line, /cannot reach each other.*no relay/);
+    assert.doesNotMatch(line, /signalling/);
+  } finally {
+    loseUdp(0);
   }
 });

@@ -7,7 +7,7 @@
 // package-lock.json beside this file pins (tools/setup test installs it into
 // node_modules/ here).
 //
-//   const browser = await startBrowser(siteDir, { folder, base });   // server + Chromium
+//   const browser = await startBrowser(siteDir, { folder, base, netns, args });   // server + Chromium
 //   const page = await browser.open({ setup: { fn, args }, replace: { 'data/ball.bmp': bytes | null },
 //                                     viewport, worker, url });
 //   ...
@@ -26,9 +26,12 @@
 // every test gets the files as the server has them. `base`, the address of
 // a server that already serves the site (tools/play web's), takes the place
 // of the driver's own, and `replace` then does nothing; `url` opens that
-// address rather than the site's front page (a join link).
+// address rather than the site's front page (a join link). `netns` runs
+// Chromium in that network namespace (a home of tools/nat-net's simulated
+// internet), driven over a pipe rather than a local port; `args` adds
+// Chromium flags.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
@@ -82,7 +85,16 @@ function serve(siteDir, folder) {
   });
 }
 
-export async function startBrowser(siteDir, { folder = '', base = null } = {}) {
+// A program that starts Chromium in network namespace `netns`, in `dir`
+// (the profile's folder, removed with it).
+function chromiumIn(netns, dir) {
+  const quote = (s) => `'${s.replace(/'/g, `'\\''`)}'`;
+  const file = join(dir, 'chromium-in-netns');
+  writeFileSync(file, `#!/bin/sh\nexec ip netns exec ${quote(netns)} ${quote(CHROMIUM)} "$@"\n`, { mode: 0o755 });
+  return file;
+}
+
+export async function startBrowser(siteDir, { folder = '', base = null, netns = null, args = [] } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'rebondo-chromium-'));
   const prefix = folder ? `${folder}/` : '';
   const { server, replaced, held } = base ? { server: null, replaced: new Map(), held: { ms: 0 } }
@@ -107,8 +119,8 @@ export async function startBrowser(siteDir, { folder = '', base = null } = {}) {
   };
   try {
     chromium = await puppeteer.launch({
-      executablePath: CHROMIUM, headless: true, userDataDir: profile,
-      args: CHROMIUM_FLAGS, defaultViewport: { width: 800, height: 700 },
+      executablePath: netns ? chromiumIn(netns, profile) : CHROMIUM, pipe: Boolean(netns), headless: true,
+      userDataDir: profile, args: [...CHROMIUM_FLAGS, ...args], defaultViewport: { width: 800, height: 700 },
     });
   } catch (e) {
     await stop();

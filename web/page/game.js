@@ -1,15 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The game as the page sees it: the emscripten module (window.Module) that
-// runs rebondo.js, with data/'s images fetched into its file system, and
-// what the game's side tells the page through it (library_rebondo.js and
-// web/tell_page.cpp, from src/rebondo.h): the key symbols its controls
-// press, the screen it shows at each frame (menu or play) and, as it exits,
-// that it has ended. The browser tests hand in their own settings as
-// window.rebondoTestHooks before the page's scripts run: onFlip(n), after
-// each update of the screen; onGameKey(symbol, down), each key the game
-// takes; onScreen(name).
+// The game as the page sees it: the emscripten module that runs
+// rebondo.js (its settings here, handed to bridge.js, which owns
+// window.Module), with data/'s images fetched into its file system, and
+// what the game's side tells the page (from src/rebondo.h): the key symbols
+// its controls press, the screen it shows at each frame (menu or play) and,
+// as it exits, that it has ended. On a second player's page the game runs
+// on the host's device (playElsewhere): the keys press what crosses to it,
+// and the screen is the one the host tells.
+import * as bridge from './bridge.js';
 import { say } from './message.js';
 
 const canvas = document.getElementById('screen');
@@ -60,9 +60,33 @@ function show(name, text) {
 }
 
 // Presses or releases one of the game's keys, as the keyboard does.
+let press = bridge.gameKey;
 export function pressKey(sym, down) {
-  if (window.Module.gameKey && shown !== 'ended') window.Module.gameKey(sym, down);
+  if (shown !== 'ended') press(sym, down);
 }
+
+// Whether the game runs on another device (a second player's page).
+let elsewhere = false;
+export const playedElsewhere = () => elsewhere;
+
+// A second player's page: no game runs here. The keys by name are those
+// given (what crosses to the host for them), pressKey(sym, down) calls
+// send(sym, down), the pads are read at each display frame as a match's
+// (pad.js), and the screen is the one showRemote() tells.
+export function playElsewhere(given, send) {
+  elsewhere = true;
+  Object.assign(keys, given);
+  press = send;
+  const read = () => {
+    bridge.padsNow('match');
+    requestAnimationFrame(read);
+  };
+  requestAnimationFrame(read);
+}
+
+// The screen the game elsewhere shows (loading, menu, play or ended), with
+// a line that says how it ended.
+export const showRemote = (name, text) => show(name, text);
 
 // Loads the game's script, which compiles the game and runs it once
 // `cleared` settles true (update.js: no newer build is to take the page
@@ -85,8 +109,7 @@ export function start(cleared = Promise.resolve(true)) {
 const running = [];
 export const onRunning = (fn) => running.push(fn);
 
-const hooks = window.rebondoTestHooks || {};
-window.Module = Object.assign({
+bridge.runWith({
   canvas,
   // The game's code, as compiled above.
   instantiateWasm(imports, receive) {
@@ -123,10 +146,6 @@ window.Module = Object.assign({
   },
   onExit: (status) => show('ended', status === 0 ? 'The game has ended.' : 'The game has stopped.'),
   onAbort: () => show('ended', 'The game has stopped.'),
-}, hooks, {
-  onGameKeys(told) { Object.assign(keys, told); },
-  onScreen(name) {
-    show(name);
-    if (hooks.onScreen) hooks.onScreen(name);
-  },
 });
+bridge.onGameKeys((told) => Object.assign(keys, told));
+bridge.onScreen((name) => show(name));

@@ -14,12 +14,16 @@
 //   fullscreen.js  full screen: the Full screen controls, the browser's own
 //   restart.js     starting again once the game is over
 //   update.js      the kept site (service worker) and newer builds
-//   peer.js        a second player on another device (frames.js, what crosses)
+//   peer.js        a second player on another device: host.js, guest.js,
+//                  wire.js (what crosses), link.js (the link)
+//   bridge.js      window.Module: what the page and the game's side say to each other
 import { fetchGame, start } from './game.js';
 import { fullScreenControl } from './fullscreen.js';
 import { layOut } from './layout.js';
 import { gamepads } from './pad.js';
-import { hostInvitations, joinGame, joinSecret } from './peer.js';
+import { joinGame } from './guest.js';
+import { hostInvitations } from './host.js';
+import { joinSecret } from './peer.js';
 import { offerRestart } from './restart.js';
 import { touchControls } from './touch.js';
 import { startKept } from './update.js';

@@ -4,17 +4,20 @@
 // Gamepads, through the browser's Gamepad API: each pad's buttons and sticks
 // press and release the game's keys, as the keyboard does. The game's side
 // reads them once per frame, before the game reads its input, and not while
-// the page is hidden (library_rebondo.js calls Module.readPads, which is set
-// only while a pad is connected: with none, pads cost nothing).
+// the page is hidden (bridge.js's readPads, set only while a pad is
+// connected: with none, pads cost nothing). A second player's page, where
+// no game runs, reads them at each display frame as a match's (game.js).
 //
 // The mapping is platform/pad_map.tsv's, in the standard layout's numbers.
 // In the match the first pad pressed takes the left paddle, the next
 // different one the right; a pad that is the only one also moves the right
-// paddle with its right stick. A stick presses at half-way and releases
-// within a quarter. A pad that goes away releases what it held.
-// Once the game is over, any button pressed after the end starts it again,
-// as a key does (the pads are then read at the display's frames).
-import { keys, onScreen, pressKey } from './game.js';
+// paddle with its right stick. A stick presses at half-way and
+// releases within a quarter. A pad that goes away releases what it held.
+// On a second player's page the left paddle is the host's: the first pad
+// pressed there takes the right one. (Once the game is over, a button
+// starts it again: restart.js.)
+import { readPads as padReader } from './bridge.js';
+import { keys, playedElsewhere, pressKey } from './game.js';
 
 const PRESS_AT = 0.5, RELEASE_BELOW = 0.25;
 
@@ -67,7 +70,7 @@ function press(pad, index, control, screen) {
   pad.pressed[control] = true;
   // A lone pad's second player (the right stick) takes no seat.
   if (screen === 'match' && !(MAPPING.match[control] || '').startsWith('alone') && !seats.includes(index)) {
-    const free = seats.indexOf(null);
+    const free = seats.indexOf(null, playedElsewhere() ? 1 : 0);
     if (free >= 0) seats[free] = index;
   }
   const sym = keyOf(screen, control, index);
@@ -118,7 +121,7 @@ function readPads(screen) {
 
 function add(index) {
   if (!pads.has(index)) pads.set(index, { pressed: {}, held: {} });
-  window.Module.readPads = readPads;
+  padReader(readPads);
 }
 
 // A pad that goes away releases its keys at once and frees its seat.
@@ -129,34 +132,11 @@ function remove(index) {
   pads.delete(index);
   const seat = seats.indexOf(index);
   if (seat >= 0) seats[seat] = null;
-  if (pads.size === 0) delete window.Module.readPads;
-}
-
-// After the end: the buttons down at the end must be let go first, so the
-// Back that ended the game does not also start it again.
-function watchForRestart() {
-  const down = new Set();  // "index button", held since the end
-  let first = true;
-  const look = () => {
-    if (pads.size === 0) return;
-    for (const gamepad of navigator.getGamepads()) {
-      if (!gamepad || !gamepad.connected) continue;
-      gamepad.buttons.forEach((button, n) => {
-        const name = gamepad.index + ' ' + n;
-        if (!button.pressed) down.delete(name);
-        else if (first) down.add(name);
-        else if (!down.has(name)) location.reload();
-      });
-    }
-    first = false;
-    requestAnimationFrame(look);
-  };
-  look();
+  if (pads.size === 0) padReader(null);
 }
 
 export function gamepads() {
   if (!navigator.getGamepads) return;
   window.addEventListener('gamepadconnected', (e) => add(e.gamepad.index));
   window.addEventListener('gamepaddisconnected', (e) => remove(e.gamepad.index));
-  onScreen((name) => { if (name === 'ended') watchForRestart(); });
 }
