@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The command line and the environment, read by the start-up glue before the
-// game starts: --scale N (or REBONDO_SCALE=N; the option wins), --fullscreen
+// The command line and the environment, read by the game's entry
+// (entry.cpp) before the game starts: --scale N (or REBONDO_SCALE=N; the option wins), --fullscreen
 // (or REBONDO_FULLSCREEN=1), --help and --version. Any other argument is
 // ignored.
 #ifndef REBONDO_OPTIONS_H

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Rebondo authors
 // SPDX-License-Identifier: MIT
 //
-// The options the start-up glue reads: --scale N and REBONDO_SCALE (the
-// option wins), --fullscreen and REBONDO_FULLSCREEN, --help and --version,
-// bad values, and arguments it ignores.
+// The options the desktop's entry reads (desktop/options.cpp): --scale N
+// and REBONDO_SCALE (the option wins), --fullscreen and REBONDO_FULLSCREEN,
+// --help and --version, bad values, and arguments it ignores.
 #include "options.h"
 
 #include <gtest/gtest.h>
