@@ -10,11 +10,13 @@
 // (tools/host-public's `ice`, credentials that expire). The pages come from
 // a static host's copy of the site (tools/nat-net.mjs) whose peer.json says
 // the setting, with srv1's signalling server. For each try: connected or
-// not, the path the page says (body.dataset.peerPath), the time from the
-// join page's opening (its navigation) to that, and the round trip its
-// status line then shows; or the failure it says (dataset.peerFailure) and
-// the time to that. RUNS tries each, the routers' UDP mappings fresh each
-// time. Prints a Markdown table.
+// not, the time from the join page's opening (its navigation) to its first
+// saying a path (body.dataset.peerPath), and SETTLE_MS later the path it
+// says and the round trip its status line shows (a connection may start
+// through the relay and move to a direct pair once that answers too: the
+// first path is then named as well); or the failure it says
+// (dataset.peerFailure) and the time to that. RUNS tries each, the
+// routers' UDP mappings fresh each time. Prints a Markdown table.
 // Usage: tools/nat-net node bench/paths.mjs SITE_DIR ROOT [--runs N]
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -34,9 +36,10 @@ if (!root || !(RUNS > 0)) {
   process.exit(2);
 }
 const STEP_MS = 30000;     // the join page says connected or failed within this, or the try is "silent"
-const RTT_MS = 5000;       // its status line shows the round trip within this once connected
+const SETTLE_MS = 3000;    // after the first path, the page looks again (every 2 s, guest.js's PATH_MS)
 const SITE = `https://${ADDRESSES.srv1}/`;
 const SIGNAL = [`${SITE}peerjs/`];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const ROUTERS = [
   { name: 'keeps one outside port per socket', a: 'keep', b: 'keep' },
@@ -60,7 +63,7 @@ function joinRecorder() {
   }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-peer-path', 'data-peer-failure'] });
 }
 
-// One try: { path, ms, rtt } or { failure, ms }, or { failure: 'silent' }.
+// One try: { path, first, ms, rtt } or { failure, ms }, or { failure: 'silent' }.
 async function attempt(homeA, homeB, staticHost) {
   const host = await homeA.open({ url: staticHost.url });
   let guest = null;
@@ -73,12 +76,11 @@ async function attempt(homeA, homeB, staticHost) {
       return (r.path || r.failure) && r;
     }, { timeout: STEP_MS }).then((h) => h.jsonValue(), () => ({ failure: 'silent' }));
     if (!said.path) return said;
-    const line = await guest.waitForFunction(() => {
-      const text = document.getElementById('peer-status').textContent;
-      return / ms there and back/.test(text) && text;
-    }, { timeout: RTT_MS }).then((h) => h.jsonValue(), () => '');
+    await sleep(SETTLE_MS);
+    const [path, line] = await guest.evaluate(() => [document.body.dataset.peerPath,
+                                                     document.getElementById('peer-status').textContent]);
     const rtt = /(\d+) ms there and back/.exec(line);
-    return { ...said, rtt: rtt ? Number(rtt[1]) : null };
+    return { path, first: said.path, ms: said.ms, rtt: rtt ? Number(rtt[1]) : null };
   } finally {
     await guest?.close();
     await host.close();
@@ -90,7 +92,8 @@ async function attempt(homeA, homeB, staticHost) {
 function cell(tries) {
   const outcomes = new Map();
   for (const t of tries) {
-    const key = t.path ? `connects, ${t.path}` : `**not connected: ${t.failure}**`;
+    const key = !t.path ? `**not connected: ${t.failure}**`
+      : `connects, ${t.path}${t.first !== t.path ? ` (${t.first} first)` : ''}`;
     outcomes.set(key, [...(outcomes.get(key) || []), t]);
   }
   const s = (ms) => (ms / 1000).toFixed(2);

@@ -57,6 +57,7 @@ const SERVE_MS = 1000;  // a frame period this long held a serve pause; a press 
 const RECENT_FLIP_MS = 20;  // the host flipped this recently: the ball is in play
 const RIGHT_PADDLE_X = JSON.parse(readFileSync(facts, 'utf8')).kRightPaddleX;
 const DELAY_MS = 40, LOSS_PERCENT = 2;
+const PATH_WAIT_MS = 30000;
 const STILL_MS = 2000;  // the host's picture held still this long: the second screen has had its time
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const p95 = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length * 0.95)];
@@ -201,6 +202,16 @@ function latencyRow(name, r, rates) {
 }
 
 // --- Two homes, across tools/nat-net's internet -----------------------------
+
+// The second page says `path` (direct or relay) within PATH_WAIT_MS: a
+// connection may start through the relay and move to a direct pair once
+// that answers too (the page looks again every 2 s).
+async function onPath(guest, path) {
+  await guest.waitForFunction((want) => document.body.dataset.peerPath === want, { timeout: PATH_WAIT_MS }, path)
+    .catch(async () => {
+      throw new Error(`connected ${await guest.evaluate(() => document.body.dataset.peerPath ?? 'not')}, not ${path}`);
+    });
+}
 async function internet() {
   const work = mkdtempSync(join(tmpdir(), 'rebondo-bench-peer-'));
   const tls = makeCertificate(work);
@@ -224,9 +235,7 @@ async function internet() {
         await host.waitForFunction(() => document.body.dataset.screen === 'menu', { timeout: 30000 });
         const link = await invite(host);
         const guest = await homeB.open({ url: link, setup: { fn: guestRecorder } });
-        const got = await guest.waitForFunction(() => document.body.dataset.peerPath, { timeout: 30000 })
-          .then((x) => x.jsonValue());
-        if (got !== path) throw new Error(`connected ${got}, not ${path}`);
+        await onPath(guest, path);
         impair(delay, loss);
         try {
           await host.keyboard.press('KeyB');
@@ -255,9 +264,7 @@ async function internet() {
         await host.waitForFunction(() => document.body.dataset.screen === 'menu', { timeout: 30000 });
         if (withGuest) {
           guest = await homeB.open({ url: await invite(host), setup: { fn: guestRecorder } });
-          const got = await guest.waitForFunction(() => document.body.dataset.peerPath, { timeout: 30000 })
-            .then((x) => x.jsonValue());
-          if (got !== 'relay') throw new Error(`connected ${got}, not through the relay`);
+          await onPath(guest, 'relay');
         }
         await host.keyboard.press('KeyB');
         await sleep(SETTLE_MS + SPAN_S * 1000);
