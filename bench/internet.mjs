@@ -26,7 +26,7 @@ import { join } from 'node:path';
 
 import { startBrowser } from '../tools/browser/browser.mjs';
 import { median } from '../tools/browser/median.mjs';
-import { ADDRESSES, makeCertificate, net, routers, startPublic } from '../tools/nat-net.mjs';
+import { ADDRESSES, invite, makeCertificate, net, routers, startPublic } from '../tools/nat-net.mjs';
 import { randomId, signallingPeer, signallingPeers } from '../tests/web/signalling.mjs';
 
 const [site, root] = process.argv.slice(2);
@@ -93,9 +93,7 @@ function recordJoin() {
 async function meet(homeA, homeB) {
   const host = await homeA.open({ url: SITE, setup: { fn: recordJoin } });
   await host.waitForFunction(() => document.body.dataset.screen === 'menu', { timeout: STEP_MS });
-  await host.click('#invite');
-  await host.waitForFunction(() => /#join=/.test(document.getElementById('join-link').href), { timeout: STEP_MS });
-  const link = await host.$eval('#join-link', (a) => a.href);
+  const link = await invite(host, STEP_MS);
   const t0 = Date.now();
   const guest = await homeB.open({ url: link });
   await host.waitForFunction(() => document.body.dataset.guest === 'here', { timeout: STEP_MS });

@@ -30,7 +30,11 @@
 // the host's picture waited for the second screen's next paint, the time
 // from the host's last frame (its game ended, its picture still) to the
 // second screen's last paint, which must then equal it, and the bytes per
-// second each way (the transport's, repairs and repeats included).
+// second each way (the transport's, repairs and repeats included). Then the
+// host's frame period and cores as above, with a second player through the
+// relay and alone, PACE_RUNS runs (each run's and the medians; the two
+// measured in turn, alone first in every other run, as the machine's other
+// work drifts).
 // Usage: tools/nat-net node bench/peer.mjs SITE_DIR ROOT GAME_FACTS --internet
 import { execFile, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -40,6 +44,7 @@ import { promisify } from 'node:util';
 
 import { startBrowser } from '../tools/browser/browser.mjs';
 import { median } from '../tools/browser/median.mjs';
+import { ADDRESSES, invite, makeCertificate, net, routers, startPublic } from '../tools/nat-net.mjs';
 
 const [site, root, facts, mode] = process.argv.slice(2);
 if (!facts || (mode && mode !== '--internet')) {
@@ -47,11 +52,12 @@ if (!facts || (mode && mode !== '--internet')) {
   process.exit(2);
 }
 const PRESSES = 40, PRESS_GAP_MS = 250;
-const SPAN_S = 10, SETTLE_MS = 1000, PACE_SPANS = 3;
+const SPAN_S = 10, SETTLE_MS = 1000, PACE_SPANS = 3, PACE_RUNS = 3;
 const SERVE_MS = 1000;  // a frame period this long held a serve pause; a press this late waited for one
 const RECENT_FLIP_MS = 20;  // the host flipped this recently: the ball is in play
 const RIGHT_PADDLE_X = JSON.parse(readFileSync(facts, 'utf8')).kRightPaddleX;
 const DELAY_MS = 40, LOSS_PERCENT = 2;
+const PATH_WAIT_MS = 30000;
 const STILL_MS = 2000;  // the host's picture held still this long: the second screen has had its time
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const p95 = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length * 0.95)];
@@ -196,8 +202,17 @@ function latencyRow(name, r, rates) {
 }
 
 // --- Two homes, across tools/nat-net's internet -----------------------------
+
+// The second page says `path` (direct or relay) within PATH_WAIT_MS: a
+// connection may start through the relay and move to a direct pair once
+// that answers too (the page looks again every 2 s).
+async function onPath(guest, path) {
+  await guest.waitForFunction((want) => document.body.dataset.peerPath === want, { timeout: PATH_WAIT_MS }, path)
+    .catch(async () => {
+      throw new Error(`connected ${await guest.evaluate(() => document.body.dataset.peerPath ?? 'not')}, not ${path}`);
+    });
+}
 async function internet() {
-  const { ADDRESSES, makeCertificate, net, routers, startPublic } = await import('../tools/nat-net.mjs');
   const work = mkdtempSync(join(tmpdir(), 'rebondo-bench-peer-'));
   const tls = makeCertificate(work);
   const secretFile = join(work, 'relay-secret');
@@ -208,7 +223,7 @@ async function internet() {
     net('impair', 'A', String(delay), String(loss));
     net('impair', 'B', String(delay), String(loss));
   };
-  const rows = [];
+  const rows = [], paces = [];
   try {
     server = await startPublic(site, 'srv1', ADDRESSES.srv1, tls, { secretFile, runDir: join(work, 'run') });
     homeA = await startBrowser(site, { base: SITE, netns: 'homeA', args: tls.browserArgs });
@@ -218,13 +233,9 @@ async function internet() {
       for (const [delay, loss] of [[0, 0], [DELAY_MS, LOSS_PERCENT]]) {
         const host = await homeA.open({ url: SITE, setup: { fn: hostRecorder } });
         await host.waitForFunction(() => document.body.dataset.screen === 'menu', { timeout: 30000 });
-        await host.click('#invite');
-        await host.waitForFunction(() => /#join=/.test(document.getElementById('join-link').href), { timeout: 30000 });
-        const link = await host.$eval('#join-link', (a) => a.href);
+        const link = await invite(host);
         const guest = await homeB.open({ url: link, setup: { fn: guestRecorder } });
-        const got = await guest.waitForFunction(() => document.body.dataset.peerPath, { timeout: 30000 })
-          .then((x) => x.jsonValue());
-        if (got !== path) throw new Error(`connected ${got}, not ${path}`);
+        await onPath(guest, path);
         impair(delay, loss);
         try {
           await host.keyboard.press('KeyB');
@@ -243,6 +254,31 @@ async function internet() {
         }
       }
     }
+    // The host's pace: a match alone, and one with a second player through
+    // the relay, each timed as far into its match.
+    routers('keep', 'fully-random');
+    const match = async (withGuest) => {
+      const host = await homeA.open({ url: SITE, setup: { fn: hostRecorder } });
+      let guest = null;
+      try {
+        await host.waitForFunction(() => document.body.dataset.screen === 'menu', { timeout: 30000 });
+        if (withGuest) {
+          guest = await homeB.open({ url: await invite(host), setup: { fn: guestRecorder } });
+          await onPath(guest, 'relay');
+        }
+        await host.keyboard.press('KeyB');
+        await sleep(SETTLE_MS + SPAN_S * 1000);
+        return await pace(homeA, host);
+      } finally {
+        await guest?.close();
+        await host.close();
+      }
+    };
+    for (let i = 0; i < PACE_RUNS; i++) {
+      const run = {};
+      for (const withGuest of i % 2 ? [true, false] : [false, true]) run[withGuest ? 'relayed' : 'alone'] = await match(withGuest);
+      paces.push(run);
+    }
   } finally {
     await homeA?.stop();
     await homeB?.stop();
@@ -257,6 +293,19 @@ async function internet() {
               'B/s host to second / back (wire) |');
   console.log('|---|---|---|---|---|---|');
   for (const row of rows) console.log(row);
+  console.log();
+  console.log(`The host in a match, with a second player through the relay and alone: ${PACE_RUNS} runs, ` +
+              `each over ${PACE_SPANS} spans of ${SPAN_S} s`);
+  console.log();
+  console.log('| run | frame, median ms: relayed / alone (ratio) | cores (host\'s Chromium): relayed / alone (ratio) |');
+  console.log('|---|---|---|');
+  const ratio = (run, k) => run.relayed[k] / run.alone[k];
+  const f = (relayed, alone, r, digits) => `${relayed.toFixed(digits)} / ${alone.toFixed(digits)} (${r.toFixed(3)})`;
+  paces.forEach((run, i) => console.log(`| ${i + 1} | ${f(run.relayed.frame, run.alone.frame, ratio(run, 'frame'), 3)} | ` +
+                                        `${f(run.relayed.cores, run.alone.cores, ratio(run, 'cores'), 3)} |`));
+  const m = (get) => median(paces.map(get));
+  console.log(`| median | ${f(m((r) => r.relayed.frame), m((r) => r.alone.frame), m((r) => ratio(r, 'frame')), 3)} | ` +
+              `${f(m((r) => r.relayed.cores), m((r) => r.alone.cores), m((r) => ratio(r, 'cores')), 3)} |`);
 }
 
 if (mode === '--internet') {
@@ -279,9 +328,7 @@ try {
 
   const host = await hostDevice.open({ setup: { fn: hostRecorder } });
   await host.waitForFunction(() => document.body.dataset.screen === 'menu', { timeout: 30000 });
-  await host.click('#invite');
-  await host.waitForFunction(() => /#join=/.test(document.getElementById('join-link').href), { timeout: 30000 });
-  const link = await host.$eval('#join-link', (a) => a.href);
+  const link = await invite(host);
   const t0 = Date.now();
   const guest = await guestDevice.open({ url: link, setup: { fn: guestRecorder } });
   await host.waitForFunction(() => /^Second player joined/.test(document.querySelector('[role=status]').textContent),

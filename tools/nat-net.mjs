@@ -3,16 +3,22 @@
 //
 // tools/nat-net's simulated internet, for the node programs that run inside
 // it (tests/web/test_internet.mjs, bench/internet.mjs): its addresses, its
-// chores, a certificate for its servers and tools/host-public on them.
+// chores, a certificate for its servers, tools/host-public on them, a
+// static host's copy of the site, and a host page's invitation.
 //
 //   net('router', 'B', 'fully-random');  strays()  -> { homeA: 0, ... }
 //   const tls = makeCertificate(dir);    // { cert, key, browserArgs }
-//   const server = await startPublic(root, site, 'srv1', ADDRESSES.srv1, tls, { secretFile, runDir, extra });
+//   const server = await startPublic(site, 'srv1', ADDRESSES.srv1, tls, { secretFile, runDir, extra });
 //   await server.stop();
+//   const host = await startStatic(site, tls);   // https://198.18.0.1/
+//   host.settings = { servers: [...], iceServers: [] };   // its peer.json from now on
+//   host.stop();
+//   const link = await invite(page);     // the join link of a host's page
 import { spawn, spawnSync } from 'node:child_process';
 import { createHash, X509Certificate } from 'node:crypto';
 import { readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { createServer } from 'node:https';
+import { dirname, extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -80,4 +86,36 @@ export function startPublic(site, ns, address, tls, { secretFile, runDir, extra 
     });
     ended.then((code) => reject(new Error(`tools/host-public on ${address} ended (${code}): ${out}${err}`)));
   });
+}
+
+// A static host: the site's files served from inet over HTTPS with the
+// world's certificate, and a peer.json of the caller's (its `settings`,
+// which may change between pages). stop() closes it and its connections.
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.json': 'application/json', '.css': 'text/css', '.png': 'image/png', '.bmp': 'image/bmp' };
+export function startStatic(site, tls) {
+  const host = { settings: {} };
+  const server = createServer({ cert: readFileSync(tls.cert), key: readFileSync(tls.key) }, (req, res) => {
+    let path = normalize(decodeURIComponent(new URL(req.url, 'https://x').pathname)).slice(1);
+    if (path === '' || path.endsWith('/')) path += 'index.html';
+    let body = null;
+    if (path === 'peer.json') body = JSON.stringify(host.settings);
+    else if (!path.startsWith('..')) try { body = readFileSync(join(site, path)); } catch { body = null; }
+    if (body === null) return res.writeHead(404).end();
+    res.writeHead(200, { 'Content-Type': TYPES[extname(path)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+    res.end(body);
+  });
+  host.url = `https://${ADDRESSES.inet}/`;
+  host.stop = () => {
+    server.close();
+    server.closeAllConnections();
+  };
+  return new Promise((resolve) => server.listen(443, ADDRESSES.inet, () => resolve(host)));
+}
+
+// Presses Invite a second player on a host's page: its join link, once shown.
+export async function invite(host, timeout = 30000) {
+  await host.click('aria/Invite a second player[role="button"]');
+  await host.waitForFunction(() => /#join=/.test(document.getElementById('join-link').href), { timeout });
+  return host.$eval('#join-link', (a) => a.href);
 }

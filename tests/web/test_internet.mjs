@@ -17,13 +17,14 @@ import { spawn, spawnSync } from 'node:child_process';
 import { createHmac } from 'node:crypto';
 import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync,
          writeFileSync } from 'node:fs';
-import { createServer, request } from 'node:https';
+import { request } from 'node:https';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
-import { ADDRESSES, RELAY_PORT, makeCertificate, net, routers, startPublic, strays } from '../../tools/nat-net.mjs';
+import { ADDRESSES, RELAY_PORT, invite, makeCertificate, net, routers, startPublic, startStatic,
+         strays } from '../../tools/nat-net.mjs';
 import { randomId, signallingPeers } from './signalling.mjs';
 import { turnCredentials, turnSession } from './turn.mjs';
 
@@ -54,25 +55,6 @@ let tls, cert, key;
 const startPublicOn = (ns, address, extra = []) =>
   startPublic(siteDir, ns, address, tls, { secretFile, runDir: join(work, `run-${ns}`), extra });
 
-// A static host: the site's files from the driver, in inet, over HTTPS,
-// with a peer.json of the test's.
-let staticSettings = {};
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.json': 'application/json', '.css': 'text/css', '.png': 'image/png', '.bmp': 'image/bmp' };
-function startStatic() {
-  const server = createServer({ cert: readFileSync(cert), key: readFileSync(key) }, (req, res) => {
-    let path = normalize(decodeURIComponent(new URL(req.url, 'https://x').pathname)).slice(1);
-    if (path === '' || path.endsWith('/')) path += 'index.html';
-    let body = null;
-    if (path === 'peer.json') body = JSON.stringify(staticSettings);
-    else if (!path.startsWith('..')) try { body = readFileSync(join(siteDir, path)); } catch { body = null; }
-    if (body === null) return res.writeHead(404).end();
-    res.writeHead(200, { 'Content-Type': TYPES[extname(path)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    res.end(body);
-  });
-  return new Promise((resolve) => server.listen(443, INET, () => resolve(server)));
-}
-
 // GET over HTTPS, the certificate checked against the test's own.
 function get(url, headers = {}) {
   return new Promise((resolve, reject) => {
@@ -99,17 +81,11 @@ const screenIs = (page, screen) =>
   page.waitForFunction((want) => document.body.dataset.screen === want, { timeout: STEP_MS }, screen);
 const flips = (page) => page.evaluate(() => window.rebondoTest.flips);
 
-async function invite(host) {
-  await host.click('aria/Invite a second player[role="button"]');
-  await host.waitForFunction(() => /#join=/.test(document.getElementById('join-link').href), { timeout: STEP_MS });
-  return host.$eval('#join-link', (a) => a.href);
-}
-
 // The host's page at url, its invitation, and the second page from its link.
 async function meet(url) {
   const host = await homeA.open({ url, setup: { fn: recordHost } });
   await screenIs(host, 'menu');
-  const link = await invite(host);
+  const link = await invite(host, STEP_MS);
   const guest = await homeB.open({ url: link });
   return { host, guest, link };
 }
@@ -174,8 +150,7 @@ after(async () => {
   await homeB?.stop();
   await srv1?.stop();
   await srv2?.stop();
-  staticHost?.close();
-  staticHost?.closeAllConnections();
+  staticHost?.stop();
   rmSync(work, { recursive: true, force: true });
 });
 
@@ -243,7 +218,7 @@ test('bad set-up: one line naming the fault, status 1, nothing left running', as
 test('the servers: HTTPS with the operator\'s certificate, ice with credentials that expire, CORS for other sites, no secret in sight', async () => {
   srv1 = await startPublicOn('srv1', SRV1);
   srv2 = await startPublicOn('srv2', SRV2, ['--relay', SRV1, '--signal', `${SITE1}peerjs/`]);
-  staticHost = await startStatic();
+  staticHost = await startStatic(siteDir, tls);
   const secret = readFileSync(secretFile, 'utf8').trim();
   for (const [site, relays] of [[SITE1, [SRV1]], [SITE2, [SRV2, SRV1]]]) {
     const page = await get(site);
@@ -407,12 +382,12 @@ for (const { a, b, path } of PATHS) {
 
 test('no relay on the site: the second page says so within 10 s, and why', async () => {
   routers('keep', 'keep');
-  staticSettings = { servers: [`${SITE1}peerjs/`], iceServers: [] };
+  staticHost.settings = { servers: [`${SITE1}peerjs/`], iceServers: [] };
   const host = await homeA.open({ url: STATIC, setup: { fn: recordHost } });
   let guest;
   try {
     await screenIs(host, 'menu');
-    const link = await invite(host);
+    const link = await invite(host, STEP_MS);
     const since = Date.now();
     guest = await homeB.open({ url: link });
     const { word } = await failureOf(guest, since);
@@ -425,13 +400,13 @@ test('no relay on the site: the second page says so within 10 s, and why', async
 test('an expired relay credential: the second page says the relay refused, within 10 s', async () => {
   routers('fully-random', 'fully-random');
   const { username, credential } = turnCredentials(readFileSync(secretFile, 'utf8').trim(), -60);
-  staticSettings = { servers: [`${SITE1}peerjs/`],
+  staticHost.settings = { servers: [`${SITE1}peerjs/`],
                      iceServers: [{ urls: [`turn:${SRV1}:${RELAY_PORT}?transport=udp`], username, credential }] };
   const host = await homeA.open({ url: STATIC, setup: { fn: recordHost } });
   let guest;
   try {
     await screenIs(host, 'menu');
-    const link = await invite(host);
+    const link = await invite(host, STEP_MS);
     const since = Date.now();
     guest = await homeB.open({ url: link });
     const { word } = await failureOf(guest, since);
@@ -562,7 +537,7 @@ test(`a flood of ${FLOOD_OFFERS} join attempts and ${FLOOD_ALLOCATIONS} relay al
 
 test('two signalling servers and two relays on a static host\'s site: the host on the second, its guest follows the link there', async () => {
   routers('fully-random', 'fully-random');
-  staticSettings = { servers: [`${SITE1}peerjs/`, `${SITE2}peerjs/`], ice: `${SITE2}ice`, iceServers: [] };
+  staticHost.settings = { servers: [`${SITE1}peerjs/`, `${SITE2}peerjs/`], ice: `${SITE2}ice`, iceServers: [] };
   // The first one gone: the host finds the second.
   await srv1.stop();
   srv1 = null;
@@ -570,7 +545,7 @@ test('two signalling servers and two relays on a static host\'s site: the host o
   let guest;
   try {
     await screenIs(host, 'menu');
-    const link = await invite(host);
+    const link = await invite(host, STEP_MS);
     assert.equal(new URLSearchParams(new URL(link).hash.slice(1)).get('via'), `${SITE2}peerjs/`, link);
     // The first one back: the guest must still go where the link says.
     srv1 = await startPublicOn('srv1', SRV1);
