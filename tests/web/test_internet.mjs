@@ -25,6 +25,7 @@ import { after, before, test } from 'node:test';
 import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
 import { ADDRESSES, RELAY_PORT, invite, makeCertificate, net, routers, startPublic, startStatic,
          strays } from '../../tools/nat-net.mjs';
+import { recordHost, sameStillPicture } from './fixture.mjs';
 import { randomId, signallingPeers } from './signalling.mjs';
 import { turnCredentials, turnSession } from './turn.mjs';
 
@@ -70,13 +71,6 @@ function get(url, headers = {}) {
 // The pages
 // ---------------------------------------------------------------------------
 
-function recordHost() {
-  window.rebondoTest = { keys: [], flips: 0 };
-  window.rebondoTestHooks = {
-    onFlip: (n) => { window.rebondoTest.flips = n; },
-    onGameKey: (sym, down) => window.rebondoTest.keys.push([sym, down, window.rebondoTest.flips]),
-  };
-}
 const screenIs = (page, screen) =>
   page.waitForFunction((want) => document.body.dataset.screen === want, { timeout: STEP_MS }, screen);
 const flips = (page) => page.evaluate(() => window.rebondoTest.flips);
@@ -380,41 +374,36 @@ for (const { a, b, path } of PATHS) {
   });
 }
 
-test('no relay on the site: the second page says so within 10 s, and why', async () => {
-  routers('keep', 'keep');
-  staticHost.settings = { servers: [`${SITE1}peerjs/`], iceServers: [] };
-  const host = await homeA.open({ url: STATIC, setup: { fn: recordHost } });
-  let guest;
-  try {
-    await screenIs(host, 'menu');
-    const link = await invite(host, STEP_MS);
-    const since = Date.now();
-    guest = await homeB.open({ url: link });
-    const { word } = await failureOf(guest, since);
-    assert.equal(word, 'no-relay');
-  } finally {
-    await closeAll(guest, host);
-  }
-});
-
-test('an expired relay credential: the second page says the relay refused, within 10 s', async () => {
-  routers('fully-random', 'fully-random');
-  const { username, credential } = turnCredentials(readFileSync(secretFile, 'utf8').trim(), -60);
-  staticHost.settings = { servers: [`${SITE1}peerjs/`],
-                     iceServers: [{ urls: [`turn:${SRV1}:${RELAY_PORT}?transport=udp`], username, credential }] };
-  const host = await homeA.open({ url: STATIC, setup: { fn: recordHost } });
-  let guest;
-  try {
-    await screenIs(host, 'menu');
-    const link = await invite(host, STEP_MS);
-    const since = Date.now();
-    guest = await homeB.open({ url: link });
-    const { word } = await failureOf(guest, since);
-    assert.equal(word, 'relay-refused');
-  } finally {
-    await closeAll(guest, host);
-  }
-});
+// A second page that cannot reach the host: its failure's word within 10 s.
+const FAILURES = [
+  { name: 'no relay on the site: the second page says so within 10 s, and why',
+    routers: ['keep', 'keep'], iceServers: () => [], want: 'no-relay' },
+  { name: 'an expired relay credential: the second page says the relay refused, within 10 s',
+    routers: ['fully-random', 'fully-random'],
+    iceServers: () => {
+      const { username, credential } = turnCredentials(readFileSync(secretFile, 'utf8').trim(), -60);
+      return [{ urls: [`turn:${SRV1}:${RELAY_PORT}?transport=udp`], username, credential }];
+    },
+    want: 'relay-refused' },
+];
+for (const c of FAILURES) {
+  test(c.name, async () => {
+    routers(...c.routers);
+    staticHost.settings = { servers: [`${SITE1}peerjs/`], iceServers: c.iceServers() };
+    const host = await homeA.open({ url: STATIC, setup: { fn: recordHost } });
+    let guest;
+    try {
+      await screenIs(host, 'menu');
+      const link = await invite(host, STEP_MS);
+      const since = Date.now();
+      guest = await homeB.open({ url: link });
+      const { word } = await failureOf(guest, since);
+      assert.equal(word, c.want);
+    } finally {
+      await closeAll(guest, host);
+    }
+  });
+}
 
 for (const { a, b, path } of [PATHS[0], PATHS[1]]) {
   test(`${DELAY_MS} ms each way and ${LOSS_PERCENT} % lost on each router, ${path}: every press once and in order, the same picture once still`, async () => {
@@ -429,35 +418,13 @@ for (const { a, b, path } of [PATHS[0], PATHS[1]]) {
       await pressesCross(host, guest, PRESSES);
       await host.keyboard.press('Space');
       await screenIs(host, 'ended');
-      await samePicture(host, guest);
+      await sameStillPicture(host, guest, path, STEP_MS);
     } finally {
       net('impair', 'A', '0', '0');
       net('impair', 'B', '0', '0');
       await closeAll(guest, host);
     }
   });
-}
-
-// The canvas's pixels, hashed.
-const pixels = (page) => page.evaluate(async () => {
-  const c = document.getElementById('screen');
-  const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-  return Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', data))).join(',');
-});
-async function samePicture(host, guest) {
-  const end = Date.now() + STEP_MS;
-  let shot = await pixels(host);
-  for (;;) {
-    await sleep(300);
-    const again = await pixels(host);
-    if (again === shot) break;
-    shot = again;
-    assert.ok(Date.now() < end, 'the host\'s picture never held still');
-  }
-  while ((await pixels(guest)) !== shot) {
-    assert.ok(Date.now() < end, 'the second page\'s picture differs from the host\'s');
-    await sleep(100);
-  }
 }
 
 test(`the second device's network cut for ${CUT_MS / 1000} s: away, then back in the same seat, the host's game never waiting`, async () => {

@@ -19,6 +19,7 @@ import { after, before, test } from 'node:test';
 
 import { chromiumVersion, startBrowser } from '../../tools/browser/browser.mjs';
 import { controls, tap } from './controls.mjs';
+import { pixels, recordHost, sameStillPicture } from './fixture.mjs';
 import * as pad from './pads.mjs';
 import { TIMEOUT_MS } from './replay.mjs';
 
@@ -80,16 +81,6 @@ function udpLost() {
   return Number(/counter packets (\d+)/.exec(r.stdout)?.[1] ?? 0);
 }
 
-// Records the keys the host's game takes, each with the frame it came in
-// after (window.rebondoTestHooks, web/index.html), and counts the frames.
-function recordHost() {
-  window.rebondoTest = { keys: [], flips: 0 };
-  window.rebondoTestHooks = {
-    onFlip: (n) => { window.rebondoTest.flips = n; },
-    onGameKey: (sym, down) => window.rebondoTest.keys.push([sym, down, window.rebondoTest.flips]),
-  };
-}
-
 const screenIs = (page, screen) =>
   page.waitForFunction((want) => document.body.dataset.screen === want, { timeout: TIMEOUT_MS }, screen);
 const statusIs = (page, text, timeout = TIMEOUT_MS) =>
@@ -123,33 +114,6 @@ async function joinAs(device, host, link, viewport = null) {
   await guest.waitForFunction(() => document.getElementById('message').textContent !== 'Joining the game...',
                               { timeout: TIMEOUT_MS });
   return guest;
-}
-
-// The canvas's pixels, as a string to compare.
-const pixels = (page) => page.evaluate(() => {
-  const c = document.getElementById('screen');
-  const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-  let s = '';
-  for (let i = 0; i < data.length; i += 0x8000) s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-  return btoa(s);
-});
-
-// Waits until the host's picture holds still (the same over a few tenths
-// of a second), then until the second page shows the same pixels.
-async function sameStillPicture(host, guest, what) {
-  const end = Date.now() + TIMEOUT_MS;
-  let shot = await pixels(host);
-  for (;;) {
-    await sleep(300);
-    const again = await pixels(host);
-    if (again === shot) break;
-    shot = again;
-    assert.ok(Date.now() < end, `${what}: the host's picture never held still`);
-  }
-  while ((await pixels(guest)) !== shot) {
-    assert.ok(Date.now() < end, `${what}: the second page's canvas differs from the host's`);
-    await sleep(100);
-  }
 }
 
 // The keys the host's game took after act(), once it took `count` (a serve
@@ -237,7 +201,7 @@ test('join: the second page asks for none of the game\'s files, shows the host\'
   assert.deepEqual(asked.filter((path) => /rebondo\.(js|wasm)$|\/data\//.test(path)), [],
                    `the second page runs no game: ${asked.join(' ')}`);
   await messageHas(guest, /menu/);
-  await sameStillPicture(host, guest, 'menu');
+  await sameStillPicture(host, guest, 'menu', TIMEOUT_MS);
   assert.deepEqual(Object.keys(await controls(guest)).sort(), ['Full screen', 'Leave'],
                    'a desktop second page: Leave and Full screen');
 });
