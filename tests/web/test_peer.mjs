@@ -260,11 +260,11 @@ test('the status lines say how the devices are connected, in words, and the pict
 });
 
 test('still pictures: a serve pause, and a hidden host page, which the second page calls paused', async () => {
-  await sameStillPicture(host, guest, 'serve pause');
+  await sameStillPicture(host, guest, 'serve pause', TIMEOUT_MS);
   const show = await hostDevice.hide(host);
   try {
     await messageHas(guest, /paused/);
-    await sameStillPicture(host, guest, 'hidden host page');
+    await sameStillPicture(host, guest, 'hidden host page', TIMEOUT_MS);
   } finally {
     await show();
   }
@@ -331,7 +331,7 @@ test('junk on the data channel is dropped: no error, a few presses a frame at mo
   });
   await sleep(500);
   assert.deepEqual(troubles(guest), [], 'no error on the second page');
-  await sameStillPicture(host, guest, 'after the junk');
+  await sameStillPicture(host, guest, 'after the junk', TIMEOUT_MS);
   assert.deepEqual(await pressOn(guest, host, [UP], 2), [[UP, true], [UP, false]], 'the second player still plays');
 });
 
@@ -346,7 +346,7 @@ test('10 % of the packets lost: every lost picture repaired, every press taken o
     // picture must be whole again once still.
     await guest.waitForFunction((n) => window.rebondoPeer.lost() > n, { timeout: TIMEOUT_MS }, lostBefore);
     assert.ok(udpLost() > 0, 'packets were lost');
-    await sameStillPicture(host, guest, 'a serve pause with 10 % lost');
+    await sameStillPicture(host, guest, 'a serve pause with 10 % lost', TIMEOUT_MS);
   } finally {
     loseUdp(0);
   }
@@ -373,7 +373,7 @@ test('the network cut for 5 s: the host\'s game goes on, the seat is kept, the s
   await sleep(300);
   assert.deepEqual(await keys(host), [[UP, true], [UP, false], [DOWN, true], [DOWN, false]]);
   await messageHas(guest, /^$/);
-  await sameStillPicture(host, guest, 'back after the cut');
+  await sameStillPicture(host, guest, 'back after the cut', TIMEOUT_MS);
   assert.deepEqual(await pressOn(guest, host, [DOWN], 2), [[DOWN, true], [DOWN, false]]);
 });
 
@@ -385,7 +385,7 @@ test('the signalling server goes away with the second player in: the game and th
     assert.match(await host.$eval('[role=status]', (p) => p.textContent), /^Second player (joined|back):/);
     assert.equal(await host.evaluate(() => document.body.dataset.guest), 'here');
     assert.deepEqual(await pressOn(guest, host, [UP, DOWN], 4), [[UP, true], [UP, false], [DOWN, true], [DOWN, false]]);
-    await sameStillPicture(host, guest, 'no signalling server');
+    await sameStillPicture(host, guest, 'no signalling server', TIMEOUT_MS);
   } finally {
     server = await startServer(port);
   }
