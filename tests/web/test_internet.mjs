@@ -84,6 +84,22 @@ async function meet(url) {
   return { host, guest, link };
 }
 
+// Routers a and b, a match on the host's page with the second page
+// connected through `path` (direct or relay): both pages, which the caller closes.
+async function matchThrough(a, b, path) {
+  routers(a, b);
+  const { host, guest } = await meet(SITE1);
+  try {
+    assert.equal(await pathOf(host, guest), path);
+    await host.keyboard.press('b');
+    await screenIs(host, 'play');
+  } catch (e) {
+    await closeAll(guest, host);
+    throw e;
+  }
+  return { host, guest };
+}
+
 // Both pages connected: the path they say.
 async function pathOf(host, guest) {
   const path = (page) => page.waitForFunction(() => document.body.dataset.peerPath, { timeout: STEP_MS })
@@ -407,14 +423,10 @@ for (const c of FAILURES) {
 
 for (const { a, b, path } of [PATHS[0], PATHS[1]]) {
   test(`${DELAY_MS} ms each way and ${LOSS_PERCENT} % lost on each router, ${path}: every press once and in order, the same picture once still`, async () => {
-    routers(a, b);
-    const { host, guest } = await meet(SITE1);
+    const { host, guest } = await matchThrough(a, b, path);
     try {
-      assert.equal(await pathOf(host, guest), path);
       net('impair', 'A', String(DELAY_MS), String(LOSS_PERCENT));
       net('impair', 'B', String(DELAY_MS), String(LOSS_PERCENT));
-      await host.keyboard.press('b');
-      await screenIs(host, 'play');
       await pressesCross(host, guest, PRESSES);
       await host.keyboard.press('Space');
       await screenIs(host, 'ended');
@@ -428,12 +440,8 @@ for (const { a, b, path } of [PATHS[0], PATHS[1]]) {
 }
 
 test(`the second device's network cut for ${CUT_MS / 1000} s: away, then back in the same seat, the host's game never waiting`, async () => {
-  routers('keep', 'fully-random');
-  const { host, guest } = await meet(SITE1);
+  const { host, guest } = await matchThrough('keep', 'fully-random', 'relay');
   try {
-    assert.equal(await pathOf(host, guest), 'relay');
-    await host.keyboard.press('b');
-    await screenIs(host, 'play');
     const guestIs = (want, timeout) => host.waitForFunction((w) => document.body.dataset.guest === w, { timeout }, want);
     await guestIs('here', STEP_MS);
     net('cut', 'B', 'on');
@@ -451,12 +459,8 @@ test(`the second device's network cut for ${CUT_MS / 1000} s: away, then back in
 });
 
 test(`a flood of ${FLOOD_OFFERS} join attempts and ${FLOOD_ALLOCATIONS} relay allocations with wrong secrets leaves a game in progress alone`, async () => {
-  routers('keep', 'fully-random');
-  const { host, guest } = await meet(SITE1);
+  const { host, guest } = await matchThrough('keep', 'fully-random', 'relay');
   try {
-    assert.equal(await pathOf(host, guest), 'relay');
-    await host.keyboard.press('b');
-    await screenIs(host, 'play');
     const ca = readFileSync(cert);
     const start = Date.now();
     const flood = (async () => {
@@ -472,26 +476,31 @@ test(`a flood of ${FLOOD_OFFERS} join attempts and ${FLOOD_ALLOCATIONS} relay al
         }
         p.close();
       }));
-      // Relay allocations with credentials signed with another secret.
+      // Relay allocations with credentials signed with another secret: the
+      // answers by status. Any 4xx refuses; 401 is the usual one, but a
+      // request retried under the flood may meet another.
       const wrong = turnCredentials('a guess', TTL_S);
-      let refused = 0;
+      const answers = {};
       for (let i = 0; i < FLOOD_ALLOCATIONS; i += FLOOD_PARALLEL) {
         await Promise.all(Array.from({ length: Math.min(FLOOD_PARALLEL, FLOOD_ALLOCATIONS - i) }, async () => {
           const relay = await turnSession(SRV1, RELAY_PORT);
-          if ((await relay.allocate(wrong.username, wrong.credential)).status === 401) refused++;
+          const { status } = await relay.allocate(wrong.username, wrong.credential);
+          answers[status] = (answers[status] || 0) + 1;
           await relay.close();
         }));
       }
-      return { expired, refused };
+      return { expired, answers };
     })();
     // Meanwhile the two play on.
     const from = await flips(host);
     await pressesCross(host, guest, PRESSES);
-    const { expired, refused } = await flood;
+    const { expired, answers } = await flood;
     const took = Date.now() - start;
-    console.log(`flood: ${expired} offers expired, ${refused} allocations refused, in ${took} ms`);
+    console.log(`flood: ${expired} offers expired, allocations answered ${JSON.stringify(answers)}, in ${took} ms`);
     assert.ok(took < FLOOD_MS, `the flood is bounded: ${took} ms`);
-    assert.equal(refused, FLOOD_ALLOCATIONS, 'every wrong allocation refused');
+    const refused = Object.entries(answers).filter(([status]) => status >= 400 && status < 500);
+    assert.equal(refused.reduce((sum, [, n]) => sum + n, 0), FLOOD_ALLOCATIONS,
+                 `every wrong allocation refused: ${JSON.stringify(answers)}`);
     assert.ok(expired > 0, 'the signalling server answered the join attempts');
     await pressesCross(host, guest, PRESSES);
     assert.ok(await flips(host) > from, 'the host\'s game went on');

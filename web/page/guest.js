@@ -18,7 +18,7 @@ import { BYE, FULL, HEARTBEAT, PAUSED, PRESSES, PRESSES_MAX, REPORTED, decodePic
          paint, report } from './wire.js';
 
 const REPORT_MS = 50;             // a report at most this often, while there is news
-const QUIET_REPORT_MS = 250;      // and at least this often
+const QUIET_REPORT_MS = 1000;     // and at least this often
 const PRESS_AGAIN_MS = 8;         // a press goes at once, and again this soon (a lost packet costs no more)
 const SILENT_MS = 2000;           // a host not heard from in this long: a new connection is tried,
 const RETRY_MS = 3000;            // again this often,
@@ -81,6 +81,7 @@ function sendReport(g) {
   const presses = g.untaken.slice(0, PRESSES_MAX);
   const came = [Number(g.came & 0xffffffffn), Number(g.came >> 32n)];
   send(g.channel, report(g.last, came, presses.length ? presses[0].n : 0, presses.map((u) => u.p)));
+  g.beat?.said();
   g.news = false;
   g.reported = performance.now();
 }

@@ -5,12 +5,16 @@
 // join link and QR code (qrcode.js, loaded only then), and one seat. The
 // host's game never waits for the second player: their pictures are taken
 // from what the canvas shows (bridge.js's onShow), merged and sent at most
-// once per display frame; their presses go into the queue the host's own
-// keys go into, at most PRESSES_PER_FRAME at each of the game's frames
-// (onFrame). A second player whose network drops keeps their seat for
-// SEAT_KEPT_MS, and comes back to it through the signalling server with the
-// seat's token; the body's data-guest says none, here or away, and
-// data-peer-path direct or relay.
+// every PICTURE_GAP_MS, at the game's own frames (onFrame) or, where it
+// holds still, on a timer. Each picture costs both browsers a packet and
+// its acknowledgement, and each wake-up of the page's thread costs more
+// than the picture's bytes: a match alone asks for no display frames and
+// wakes for its own pauses only, and so do its pictures while it plays.
+// Their presses go into the queue the host's own keys go into, at most
+// PRESSES_PER_FRAME at each of the game's frames. A second player whose
+// network drops keeps their seat for SEAT_KEPT_MS, and comes back to it
+// through the signalling server with the seat's token; the body's
+// data-guest says none, here or away, and data-peer-path direct or relay.
 import * as bridge from './bridge.js';
 import { keys, onScreen, pressKey, screen } from './game.js';
 import { FAILURES, candidatesOf, failureOf, heartbeat, load, openPeer, pathOf, pathWords, picturesChannel, rejoinServer,
@@ -25,7 +29,11 @@ const PAUSED_SILENT_MS = 90000;   // (a hidden page's timers may be held back)
 const OPEN_MS = 9000;             // a second player's connection opens within this, or has failed
 const PRESSES_PER_FRAME = 2;      // the second player's presses one host frame takes;
 const PENDING_MAX = 8;            // the next ones wait, up to this many (past that, they are sent again)
-const FLUSH_BYTES = 16384;        // pictures sent at one display frame, at most
+const PICTURE_GAP_MS = 16;        // pictures go at most this often (a display frame: a lost one
+                                  // leaves the second screen a gap of two, and 100 ms is its most),
+const FRAME_WAIT_MS = 8;          // at a frame of the game's, which comes every few ms in play: a
+                                  // flush waits this much longer for one before its timer does it
+const FLUSH_BYTES = 16384;        // pictures sent at once, at most
 const RATE_BYTES_S = 48000;       // and over a second (repairs included)
 const DIRTY_MAX = 16;             // changed rectangles kept apart; past that, one around all
 const BUFFERED_MAX = 65536;       // bytes the channel may hold unsent before pictures wait
@@ -45,7 +53,9 @@ const PADDLE = { U: 'rightUp', D: 'rightDown' };
 
 let host = null;   // { peer, id, server, servers, iceServers, seat } while inviting
 let image = null;  // the canvas's pixels, as the game last showed them
-let scheduled = false;
+let flushed = -Infinity;  // when pictures last went (performance.now())
+let due = Infinity;       // when the next flush is to look, and its timer
+let timer = null;
 
 const invite = element('button', { id: 'invite', type: 'button' }, 'Invite a second player');
 const invitation = element('div', { id: 'invitation', hidden: '' });
@@ -119,17 +129,24 @@ function changed(seat, r) {
   if (seat.dirty.length > DIRTY_MAX) seat.dirty = [seat.dirty.reduce(union)];
 }
 
-function schedule() {
-  if (scheduled) return;
-  scheduled = true;
-  if (document.hidden) setTimeout(flush, 0);  // no display frames while hidden
-  else requestAnimationFrame(flush);
+// The next flush at `at` at the latest: by default as soon as the
+// pictures' pace allows. The first frame of the game's that finds it due
+// flushes (frame()); the timer, a little later, is for a game that holds
+// still.
+function schedule(at = flushed + PICTURE_GAP_MS) {
+  if (at >= due) return;
+  clearTimeout(timer);
+  due = at;
+  timer = setTimeout(flush, Math.max(0, at + FRAME_WAIT_MS - performance.now()));
 }
+
+// How long a picture may go without a report showing it came.
+const lateAfter = (seat) => Math.max(REPAIR_MIN_MS, REPAIR_RTTS * (seat.rtt || 0) + REPAIR_MIN_MS / 2);
 
 // Pictures that no report has shown to have come within a few round trips
 // are taken as lost: their rectangles are changed again.
 function repairLate(seat, now) {
-  const late = Math.max(REPAIR_MIN_MS, REPAIR_RTTS * (seat.rtt || 0) + REPAIR_MIN_MS / 2);
+  const late = lateAfter(seat);
   for (const [n, sent] of seat.sent) {
     if (now - sent.at < late) break;  // in the order they were sent
     seat.sent.delete(n);
@@ -139,31 +156,40 @@ function repairLate(seat, now) {
 
 // Sends what changed since the last pictures, as the canvas holds it now:
 // pictures of one packet each, up to FLUSH_BYTES and what the rate leaves;
-// the rest at the next display frame. The last pictures before the host's
+// the rest PICTURE_GAP_MS later. The last pictures before the host's
 // holds still go once more: no later one would show them lost, and a
 // second screen would otherwise wait for the repair.
 function flush() {
-  scheduled = false;
+  clearTimeout(timer);
+  due = Infinity;
   const seat = host?.seat;
   if (!here() || !image || !image.data.length) return;
   const now = performance.now();
   repairLate(seat, now);
-  if (seat.sent.size) schedule();  // to look again for pictures lost
   const last = seat.sent.get(seat.number);
   const repeat = !seat.dirty.length && last && !last.repeat && now - last.at >= REPEAT_AFTER_MS;
   if (repeat) last.rects.forEach((r) => changed(seat, r));
-  if (!seat.dirty.length) return;
+  if (seat.dirty.length) sendPictures(seat, now, repeat);
+  // Next: what is left and the last picture's repeat, at the pictures'
+  // pace; then a look for pictures lost, when the oldest would be late.
+  const newest = seat.sent.get(seat.number);
+  if (seat.dirty.length || (newest && !newest.repeat)) schedule(now + PICTURE_GAP_MS);
+  else if (seat.sent.size) schedule(seat.sent.values().next().value.at + lateAfter(seat));
+}
+
+// Sends the seat's changed rectangles, as pictures of one packet each, up
+// to FLUSH_BYTES and what the rate leaves.
+function sendPictures(seat, now, repeat) {
   seat.budget = Math.min(FLUSH_BYTES, seat.budget + (now - seat.filled) * RATE_BYTES_S / 1000);
   seat.filled = now;
-  if (seat.channel.bufferedAmount > BUFFERED_MAX || seat.budget <= 0) {
-    schedule();
-    return;
-  }
+  if (seat.channel.bufferedAmount > BUFFERED_MAX || seat.budget <= 0) return;
   let parts = [], rects = [], size = PICTURE_HEAD;
   const out = () => {
     if (!parts.length) return;
     seat.number++;
     send(seat.channel, picture(seat.number, seat.taken, parts));
+    seat.beat?.said();
+    flushed = now;
     seat.sent.set(seat.number, { rects, at: now, repeat });
     seat.budget -= size;
     parts = [];
@@ -185,7 +211,6 @@ function flush() {
     seat.sent.delete(n);
     sent.rects.forEach((r) => changed(seat, r));
   }
-  if (seat.dirty.length || seat.sent.size) schedule();
 }
 
 // The game showed rectangle x, y, w, h of the canvas's pixels.
@@ -214,6 +239,7 @@ function frame() {
   const seat = host?.seat;
   if (!seat) return;
   for (let n = 0; seat.pending.length && n < PRESSES_PER_FRAME; n++) key(seat, seat.pending.shift());
+  if (performance.now() >= due) flush();
 }
 
 // A report: the pictures that came and those lost, and presses, each

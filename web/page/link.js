@@ -16,7 +16,8 @@
 // words, and beside it on the same connection one that is unordered and
 // never sends anything again, for pictures and presses (wire.js), so that
 // nothing waits behind a lost packet. Both sides say they are there every
-// HEARTBEAT_MS.
+// HEARTBEAT_MS, unless something else of theirs went in the last half of
+// it (a packet less each way, and its acknowledgement).
 const HEARTBEAT_MS = 1000;
 const SERVER_MS = 4000;     // a signalling server's answer, at most, before the next is tried
 const PICTURES_ID = 100;    // the unordered channel's number, the same on both sides
@@ -135,14 +136,22 @@ export function picturesChannel(conn) {
 }
 
 // Calls gone() once the other side has been silent for silence() ms, and
-// says we are there meanwhile (on PeerJS's channel).
+// meanwhile says we are there (on PeerJS's channel) every HEARTBEAT_MS,
+// unless something else went to them (said()) in the last half of it: the
+// other side takes any message as a sign of life, and never waits more
+// than one and a half.
 export function heartbeat(say, silence, gone) {
-  let heard = performance.now();
+  let heard = performance.now(), said = heard;
   const timer = setInterval(() => {
-    if (performance.now() - heard > silence()) gone();
-    else say();
+    const now = performance.now();
+    if (now - heard > silence()) gone();
+    else if (now - said >= HEARTBEAT_MS / 2) {
+      say();
+      said = now;
+    }
   }, HEARTBEAT_MS);
-  return { heard: () => { heard = performance.now(); }, stop: () => clearInterval(timer) };
+  return { heard: () => { heard = performance.now(); }, said: () => { said = performance.now(); },
+           stop: () => clearInterval(timer) };
 }
 
 // The connection's path as getStats tells it: { path: 'direct' | 'relay',
